@@ -111,6 +111,19 @@ double wrapped_deg(double d) {
   return d;
 }
 
+// Constituent indices of a comma-separated list of names; an unknown name is an error.
+std::set<int> constituent_list(const std::string& names) {
+  std::set<int> list;
+  std::istringstream in(names);
+  std::string name;
+  while (std::getline(in, name, ',')) {
+    const int index = fes::find_constituent(name);
+    if (index < 0) throw std::runtime_error("unknown constituent " + name);
+    list.insert(index);
+  }
+  return list;
+}
+
 struct Difference {
   double observed_mm;
   double difference_mm;
@@ -120,13 +133,16 @@ struct Difference {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: bench_gauges gauges-full.csv\n";
+  const bool omitting = argc == 4 && std::string(argv[2]) == "--without";
+  if (argc != 2 && !omitting) {
+    std::cerr << "usage: bench_gauges gauges-full.csv [--without NAME[,NAME...]]\n";
     return 2;
   }
   std::vector<Gauge> gauges;
+  std::set<int> omitted;
   try {
     gauges = read_gauges(argv[1]);
+    if (omitting) omitted = constituent_list(argv[3]);
   } catch (const std::exception& e) {
     std::cerr << "ERROR: " << e.what() << "\n";
     return 1;
@@ -154,13 +170,20 @@ int main(int argc, char** argv) {
       if (h.constituent != sa && h.constituent != ssa) truth.push_back(h);
 
     const std::vector<fes::Harmonic> inferred = fes::infer_minor_constituents(atlas);
-    std::vector<fes::Harmonic> shared = fes::atlas_harmonics(atlas);
-    for (const fes::Harmonic& h : inferred)
+    std::vector<fes::Harmonic> kept = fes::atlas_harmonics(atlas);
+    std::vector<fes::Harmonic> shared = kept;
+    for (const fes::Harmonic& h : inferred) {
+      if (omitted.count(h.constituent) != 0) continue;
+      kept.push_back(h);
       for (const fes::Harmonic& observed : truth)
         if (observed.constituent == h.constituent) shared.push_back(h);
+    }
 
     fes::predict_point(atlas, kDateCode, t.data(), hours, a.data(), false);
-    fes::predict_point(atlas, kDateCode, t.data(), hours, b.data(), true);
+    if (omitted.empty())
+      fes::predict_point(atlas, kDateCode, t.data(), hours, b.data(), true);
+    else
+      fes::predict_harmonics(kept, kDateCode, t.data(), hours, b.data());
     fes::predict_harmonics(shared, kDateCode, t.data(), hours, b_shared.data());
     fes::predict_harmonics(truth, kDateCode, t.data(), hours, c.data());
     rms_a.push_back(rms_mm(a, c));
