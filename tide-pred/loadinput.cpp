@@ -5,6 +5,7 @@
 
 #include "console.h"
 #include "convertit.h"
+#include "hugepages.h"
 #include "memorylimit.h"
 #include "pointline.h"
 #include "quelm-tide-pred.h"
@@ -125,9 +126,11 @@ int readfile(Reader& r, std::vector<double>& lat_deg, std::vector<double>& lon_d
         if (!fitsinmemory(bytes)) throw std::bad_alloc();
         // Positions and times are appended point by point below, so they are only reserved:
         // zero-filling them first would be a second pass over the largest arrays of the run.
-        lat.reserve(count);
-        lon.reserve(count);
-        time.reserve(count);
+        // Huge pages are asked for before anything is written to the four arrays.
+        for (std::vector<double>* array : {&lat, &lon, &time, &elevation}) {
+            array->reserve(count);
+            advisehugepages(array->data(), count * sizeof(double));
+        }
         elevation.resize(count);
     } catch (const std::bad_alloc&) {
         printline("ERROR loadinput: not enough memory for samples (n*m): ", count);
