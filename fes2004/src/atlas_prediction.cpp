@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "atlas_extraction.hpp"
 #include "atlas_report.hpp"
@@ -33,7 +34,10 @@ int predict_elevations(const char* atlas_path, int date_reference_code, int coun
     return 1;
   }
   return with_atlas(atlas_path, [&](const Atlas& atlas) {
+    // The atlas is read here, in sample order, by this thread alone (netCDF-C is not
+    // thread-safe, and WARNING lines keep their order); the harmonic sums may run on several.
     std::map<PointKey, AtlasConstants> constants_at;
+    std::vector<PointSamples> runs;
     // Callers pass the samples of a point in a row: each run is predicted at once.
     int run_start = 0;
     while (run_start < count) {
@@ -44,10 +48,11 @@ int predict_elevations(const char* atlas_path, int date_reference_code, int coun
       auto known = constants_at.find(key);
       if (known == constants_at.end())
         known = constants_at.emplace(key, extract_point(atlas, lat, lon).constants).first;
-      predict_point(known->second, date_reference_code, time_hours + run_start,
-                    run_end - run_start, elevation_m + run_start, true);
+      runs.push_back({run_start, run_end, &known->second});
       run_start = run_end;
     }
+    predict_points(runs, date_reference_code, time_hours, elevation_m,
+                   prediction_threads(count, runs.size()));
   });
 }
 

@@ -2,10 +2,16 @@
 // rotated from sample to sample along evenly spaced times.
 #include "prediction.hpp"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "astronomy.hpp"
 #include "constants.hpp"
@@ -247,6 +253,47 @@ void predict_point(const AtlasConstants& constants, int date_reference_code,
     harmonics.insert(harmonics.end(), minors.begin(), minors.end());
   }
   predict_harmonics(harmonics, date_reference_code, time_hours, count, elevation_m);
+}
+
+int prediction_threads(long long samples, std::size_t points) {
+  // Starting a thread costs about as much as predicting a few hundred samples: below this
+  // many samples per thread the extra threads hardly shorten the run.
+  constexpr long long kLeastSamplesPerThread = 100000;
+  constexpr long long kMostThreads = 8;
+  const long long cores = std::max(1u, std::thread::hardware_concurrency());
+  const long long threads = std::min({cores, kMostThreads, static_cast<long long>(points),
+                                      samples / kLeastSamplesPerThread});
+  return static_cast<int>(std::max(1LL, threads));
+}
+
+void predict_points(const std::vector<PointSamples>& points, int date_reference_code,
+                    const double* time_hours, double* elevation_m, int threads) {
+  // Each thread takes the next run not yet taken until none is left.
+  std::atomic<std::size_t> next{0};
+  std::mutex failure_lock;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    try {
+      for (std::size_t i = next++; i < points.size(); i = next++) {
+        const PointSamples& p = points[i];
+        predict_point(*p.constants, date_reference_code, time_hours + p.start, p.end - p.start,
+                      elevation_m + p.start, true);
+      }
+    } catch (...) {  // out of memory: handed to the caller once every thread has stopped
+      next = points.size();
+      const std::lock_guard<std::mutex> hold(failure_lock);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones started and this one share the runs.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace fes

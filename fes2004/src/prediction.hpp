@@ -1,6 +1,7 @@
 // Tide prediction at one point from its atlas constants.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "atlas_waves.hpp"
@@ -24,6 +25,24 @@ void predict_point(const AtlasConstants& constants, int date_reference_code,
 // sample's day; evenly spaced times are evaluated by rotating phasors, others one by one.
 void predict_harmonics(const std::vector<Harmonic>& harmonics, int date_reference_code,
                        const double* time_hours, int count, double* elevation_m);
+
+// The samples `start` to `end` (exclusive) of the time and elevation arrays, all of one
+// point, and that point's atlas constants.
+struct PointSamples {
+  int start;
+  int end;
+  const AtlasConstants* constants;
+};
+
+// The number of threads that predict_points is worth running on for `samples` samples in
+// `points` runs: the machine's cores, at most 8 and at most one per run; 1 for small jobs.
+int prediction_threads(long long samples, std::size_t points);
+
+// predict_point, minors inferred, for every run of `points`, on `threads` threads (1 or
+// fewer: the calling thread alone). A run is predicted whole by one thread, exactly as
+// predict_point alone predicts it, so the elevations do not depend on `threads`.
+void predict_points(const std::vector<PointSamples>& points, int date_reference_code,
+                    const double* time_hours, double* elevation_m, int threads);
 
 // The atlas waves as harmonics of the constituent table (all 14, zero amplitudes included).
 std::vector<Harmonic> atlas_harmonics(const AtlasConstants& constants);
