@@ -1,6 +1,8 @@
 // Driver of quelm-tide-pred: command line, reference epoch, input, prediction, time series.
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "console.h"
 #include "fes2004.h"
@@ -63,6 +65,55 @@ void echoentries(int count, const double* lat_deg, const double* lon_deg,
     writeblock(block);
 }
 
+// Rows per file from which a second thread writing every other file shortens the run: for
+// smaller files starting the thread costs about what it saves.
+constexpr int rowsworthathread = 1000;
+
+// An opened time-series file and its point slice.
+struct OpenSerie {
+    std::FILE* out;
+    int start;
+    int end;
+};
+
+// Writes the time-series file of every point. This thread opens the files in point order and
+// prints each name, followed by the error line of a file that cannot be opened, so standard
+// output is the same whatever writes the files; for large files each pair of opened files is
+// written at once, the second on a thread of its own.
+void savetimeseries(const char* prefix, int n, int m, const double* lat_deg,
+                    const double* lon_deg, const double* time_hours, const double* elevation_m,
+                    const int reference[6])
+{
+    const auto write = [&](OpenSerie serie) {
+        writetimeserie(serie.out, serie.start, serie.end, lat_deg, lon_deg, time_hours,
+                       elevation_m, reference);
+    };
+    const std::size_t batch =
+        m >= rowsworthathread && std::thread::hardware_concurrency() > 1 ? 2 : 1;
+    std::vector<OpenSerie> opened;
+    const auto writeopened = [&] {
+        std::thread helper;
+        if (opened.size() == 2) {
+            try {
+                helper = std::thread(write, opened[1]);
+            } catch (const std::system_error&) {
+                write(opened[1]);  // no thread to be had
+            }
+        }
+        write(opened[0]);
+        if (helper.joinable()) helper.join();
+        opened.clear();
+    };
+    int start = 0, end = 0;
+    for (int j = 0; setstartend(j, n, m, start, end) != -1; ++j) {
+        const std::string filename = prefix + std::to_string(j) + ".srh";
+        printline(filename);
+        if (std::FILE* out = opentimeserie(filename)) opened.push_back({out, start, end});
+        if (opened.size() == batch) writeopened();
+    }
+    if (!opened.empty()) writeopened();
+}
+
 }  // namespace
 
 int setstartend(int j, int n, int m, int& start, int& end)
@@ -99,13 +150,8 @@ int quelmtidepred(int argc, char** argv)
     std::printf("\ndate_ref if %d\n", datereference);
     printline("Passed fes2004 prediction algorithm.");
 
-    int start = 0, end = 0;
-    for (int j = 0; setstartend(j, n, m, start, end) != -1; ++j) {
-        const std::string filename = argv[3] + std::to_string(j) + ".srh";
-        printline(filename);
-        savetimeserie(filename, start, end, lat_deg.data(), lon_deg.data(), time_hours.data(),
-                      elevation_m.data(), reference);
-    }
+    savetimeseries(argv[3], n, m, lat_deg.data(), lon_deg.data(), time_hours.data(),
+                   elevation_m.data(), reference);
     printline("Passed the output routines.");
     printline("Passed all. Success!");
     return 1;

@@ -2,6 +2,7 @@
 #ifndef QUELM_TIDE_PRED_H
 #define QUELM_TIDE_PRED_H
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,21 @@ int loadinput(std::string filename, std::vector<double>& lat_deg, std::vector<do
 // Prints "WARNING:<key> line has <count> tokens".
 void sendtokenswarn(const std::string& key, int count);
 
-// Writes entries start to end - 1 of the prediction arrays as a time-series file.
+// Writes entries start to end - 1 of the prediction arrays as a time-series file:
+// opentimeserie, then writetimeserie.
 void savetimeserie(std::string filename, int start, int end, const double* lat_deg,
                    const double* lon_deg, const double* time_hours, const double* elevation_m,
                    const int reference[6]);
+
+// Creates or empties the time-series file `filename`. Returns it open, or null after printing
+// "Error: output file <filename> isn't open.".
+std::FILE* opentimeserie(const std::string& filename);
+
+// Writes the time series of entries start to end - 1 to `out`, opened by opentimeserie, and
+// closes it. Prints nothing, so that several files can be written at once.
+void writetimeserie(std::FILE* out, int start, int end, const double* lat_deg,
+                    const double* lon_deg, const double* time_hours, const double* elevation_m,
+                    const int reference[6]);
 
 // Slice of point j: start = j * m, end = (j + 1) * m. Returns -1 when j equals n, else 1.
 int setstartend(int j, int n, int m, int& start, int& end);

@@ -50,15 +50,25 @@ const int* dateof(DayCursor& cursor, long long whole_s)
 
 }  // namespace
 
+std::FILE* opentimeserie(const std::string& filename)
+{
+    std::FILE* out = std::fopen(filename.c_str(), "w+");
+    if (!out) printline("Error: output file " + filename + " isn't open.");
+    return out;
+}
+
 void savetimeserie(std::string filename, int start, int end, const double* lat_deg,
                    const double* lon_deg, const double* time_hours, const double* elevation_m,
                    const int reference[6])
 {
-    std::FILE* out = std::fopen(filename.c_str(), "w+");
-    if (!out) {
-        printline("Error: output file " + filename + " isn't open.");
-        return;
-    }
+    if (std::FILE* out = opentimeserie(filename))
+        writetimeserie(out, start, end, lat_deg, lon_deg, time_hours, elevation_m, reference);
+}
+
+void writetimeserie(std::FILE* out, int start, int end, const double* lat_deg,
+                    const double* lon_deg, const double* time_hours, const double* elevation_m,
+                    const int reference[6])
+{
     const bool empty = end <= start;
     TextBlock block(out);
     puttext(block, "Time Serie Results File\n"
