@@ -1,5 +1,7 @@
 // Prediction input file reader.
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -154,10 +156,13 @@ int readfile(Reader& r, std::vector<double>& lat_deg, std::vector<double>& lon_d
         const double lat_j = coordinate(r.tokens, 1, j + 1, "latitude");
         checklatitude(j + 1, lat_j);
         // Appended in point-major order: sample i of point j lands at index(j, i, m).
-        for (int i = 0; i < m; ++i) {
-            lat_deg.push_back(lat_j);
-            lon_deg.push_back(lon_j);
-            time_hours.push_back(hstart + ((i * 0.1) * dt_s / 0.1) / 3600);
+        lat_deg.insert(lat_deg.end(), m, lat_j);
+        lon_deg.insert(lon_deg.end(), m, lon_j);
+        if (j == 0) {
+            for (int i = 0; i < m; ++i)
+                time_hours.push_back(hstart + ((i * 0.1) * dt_s / 0.1) / 3600);
+        } else {  // the times of the first point again, within the room reserved above
+            std::copy_n(time_hours.begin(), m, std::back_inserter(time_hours));
         }
     }
     return noFailure;
