@@ -34,24 +34,28 @@ int predict_elevations(const char* atlas_path, int date_reference_code, int coun
     return 1;
   }
   return with_atlas(atlas_path, [&](const Atlas& atlas) {
-    // The atlas is read here, in sample order, by this thread alone (netCDF-C is not
-    // thread-safe, and WARNING lines keep their order); the harmonic sums may run on several.
-    std::map<PointKey, AtlasConstants> constants_at;
-    std::vector<PointSamples> runs;
     // Callers pass the samples of a point in a row: each run is predicted at once.
+    std::vector<PointSamples> runs;
     int run_start = 0;
     while (run_start < count) {
-      const double lat = lat_deg[run_start], lon = lon_deg[run_start];
-      const PointKey key = point_key(lat, lon);
+      const PointKey key = point_key(lat_deg[run_start], lon_deg[run_start]);
       int run_end = run_start + 1;
       while (run_end < count && point_key(lat_deg[run_end], lon_deg[run_end]) == key) ++run_end;
+      runs.push_back({run_start, run_end});
+      run_start = run_end;
+    }
+    // The atlas is read by this thread alone, run after run (netCDF-C is not thread-safe, and
+    // WARNING lines keep their order), while other threads already sum the harmonics.
+    std::map<PointKey, AtlasConstants> constants_at;
+    const auto constants_of = [&](std::size_t i) -> const AtlasConstants& {
+      const double lat = lat_deg[runs[i].start], lon = lon_deg[runs[i].start];
+      const PointKey key = point_key(lat, lon);
       auto known = constants_at.find(key);
       if (known == constants_at.end())
         known = constants_at.emplace(key, extract_point(atlas, lat, lon).constants).first;
-      runs.push_back({run_start, run_end, &known->second});
-      run_start = run_end;
-    }
-    predict_points(runs, date_reference_code, time_hours, elevation_m,
+      return known->second;
+    };
+    predict_points(runs, constants_of, date_reference_code, time_hours, elevation_m,
                    prediction_threads(count, runs.size()));
   });
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -51,7 +52,7 @@ class PredictionThreads : public ::testing::Test {
     const int gappy = static_cast<int>(time_hours_.size());
     for (double h : {0.0, 1.0, 2.0, 10.0, 10.5, 11.0, 500.0, 501.0, 1000.25})
       time_hours_.push_back(h);
-    runs_.push_back({gappy, static_cast<int>(time_hours_.size()), c});
+    add_run(gappy, c);
     add_hourly(d, -30000.0, 2000);  // before the epoch, over 80 days
     add_hourly(b, 20000.0, 3);
   }
@@ -59,21 +60,28 @@ class PredictionThreads : public ::testing::Test {
   void add_hourly(const fes::AtlasConstants* constants, double first_hours, int count) {
     const int start = static_cast<int>(time_hours_.size());
     for (int i = 0; i < count; ++i) time_hours_.push_back(first_hours + i);
-    runs_.push_back({start, start + count, constants});
+    add_run(start, constants);
+  }
+
+  void add_run(int start, const fes::AtlasConstants* constants) {
+    runs_.push_back({start, static_cast<int>(time_hours_.size())});
+    run_constants_.push_back(constants);
   }
 
   std::vector<fes::AtlasConstants> constants_;
   fes::AtlasConstants land_;  // all 0
   std::vector<double> time_hours_;
   std::vector<fes::PointSamples> runs_;
+  std::vector<const fes::AtlasConstants*> run_constants_;  // of each run
+  const std::thread::id caller_ = std::this_thread::get_id();
 };
 
 TEST_F(PredictionThreads, EveryThreadCountGivesTheElevationsOfOneThreadBitForBit) {
   // The reference: predict_point on each run in turn.
   std::vector<double> expected(time_hours_.size());
-  for (const fes::PointSamples& run : runs_)
-    fes::predict_point(*run.constants, kCodeFrom1985, time_hours_.data() + run.start,
-                       run.end - run.start, expected.data() + run.start, true);
+  for (std::size_t i = 0; i < runs_.size(); ++i)
+    fes::predict_point(*run_constants_[i], kCodeFrom1985, time_hours_.data() + runs_[i].start,
+                       runs_[i].end - runs_[i].start, expected.data() + runs_[i].start, true);
   // The runs of A share their constants but not their times, and the land point is flat.
   ASSERT_NE(bits(expected[runs_[0].start]), bits(expected[runs_[3].start]));
   for (int k = runs_[1].start; k < runs_[1].end; ++k) ASSERT_EQ(bits(expected[k]), bits(0.0));
@@ -81,11 +89,41 @@ TEST_F(PredictionThreads, EveryThreadCountGivesTheElevationsOfOneThreadBitForBit
   for (int threads : {1, 2, 3, 4, 8, 16}) {
     std::vector<double> elevation_m(time_hours_.size(),
                                     std::numeric_limits<double>::quiet_NaN());
-    fes::predict_points(runs_, kCodeFrom1985, time_hours_.data(), elevation_m.data(), threads);
+    // The constants of each run are asked for once, in run order, on the calling thread.
+    std::vector<std::size_t> asked;
+    const auto constants_of = [&](std::size_t i) -> const fes::AtlasConstants& {
+      EXPECT_EQ(std::this_thread::get_id(), caller_);
+      asked.push_back(i);
+      return *run_constants_[i];
+    };
+    fes::predict_points(runs_, constants_of, kCodeFrom1985, time_hours_.data(),
+                        elevation_m.data(), threads);
+    EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6})) << threads << " threads";
     for (std::size_t k = 0; k < expected.size(); ++k)
       ASSERT_EQ(bits(elevation_m[k]), bits(expected[k]))
           << threads << " threads, sample " << k << ": " << elevation_m[k] << " instead of "
           << expected[k];
+  }
+}
+
+// Constants that cannot be had (an atlas that fails to read) end the prediction: the error
+// reaches the caller after every thread has stopped, and no run from the failed one on is
+// predicted.
+TEST_F(PredictionThreads, FailureToGetConstantsReachesTheCallerAfterTheThreadsStop) {
+  constexpr std::size_t kFailing = 4;
+  for (int threads : {1, 2, 4}) {
+    std::vector<double> elevation_m(time_hours_.size(), -99.0);
+    const auto constants_of = [&](std::size_t i) -> const fes::AtlasConstants& {
+      if (i == kFailing) throw std::runtime_error("atlas read failed");
+      return *run_constants_[i];
+    };
+    EXPECT_THROW(fes::predict_points(runs_, constants_of, kCodeFrom1985, time_hours_.data(),
+                                     elevation_m.data(), threads),
+                 std::runtime_error)
+        << threads << " threads";
+    for (std::size_t i = kFailing; i < runs_.size(); ++i)
+      for (int k = runs_[i].start; k < runs_[i].end; ++k)
+        ASSERT_EQ(elevation_m[k], -99.0) << threads << " threads, run " << i << " sample " << k;
   }
 }
 
