@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "astronomy.hpp"
 #include "constants.hpp"
@@ -34,6 +35,31 @@ constexpr double kGridToleranceHours = 1e-6;
 // Phasors rotated over more than this restart from the exact arguments, so that neither rounding
 // nor the quadratic terms of the mean longitudes (linear rates are used in between) accumulate.
 constexpr double kLongestRotationHours = 30.0 * 24.0;
+
+// f exp(iu) of every nodal group at the middle of a nodal interval.
+using NodalFactors = std::array<std::complex<double>, kNodalKindCount>;
+
+// Nodal intervals whose factors a thread keeps: eleven years of days.
+constexpr std::size_t kMostKeptIntervals = 4096;
+
+// The factors of nodal interval `interval` (counted from MJD 0). The points of a prediction
+// mostly share their days, and these factors are most of the cost of a day of hourly samples,
+// so each thread keeps those it has computed; a kept value is bit for bit the one computed anew.
+const NodalFactors& nodal_factors(double interval) {
+  thread_local std::unordered_map<double, NodalFactors> kept;
+  const auto found = kept.find(interval);
+  if (found != kept.end()) return found->second;
+  if (kept.size() >= kMostKeptIntervals) kept.clear();
+  const double middle_mjd = (interval + 0.5) * kNodalIntervalHours / 24.0;
+  const AstronomicalArguments a = astronomical_arguments(middle_mjd);
+  const NodalAngles angles = nodal_angles(a.n_deg, a.p_deg);
+  NodalFactors factors{};
+  for (std::size_t k = 0; k < kNodalKindCount; ++k) {
+    const NodalCorrection c = nodal_correction(static_cast<NodalKind>(k), angles);
+    factors[k] = std::polar(c.f, c.u_deg * kDegToRad);
+  }
+  return kept.emplace(interval, factors).first->second;
+}
 
 // Four phasors side by side; the compiler maps the arithmetic onto vector registers.
 using Lanes = double __attribute__((vector_size(32)));
@@ -66,7 +92,6 @@ class Predictor {
       } else {
         terms.push_back({c.nodal, 1});
       }
-      for (const NodalTerm& t : terms) kind_used_[static_cast<std::size_t>(t.kind)] = true;
       nodal_terms_.push_back(std::move(terms));
     }
     const std::size_t blocks = (constituent_.size() + kLanes - 1) / kLanes;
@@ -128,15 +153,7 @@ class Predictor {
  private:
   // f exp(iu) of every harmonic at the middle of a nodal interval.
   void compute_nodal(double interval, std::vector<std::complex<double>>& factors) {
-    const double middle_mjd = (interval + 0.5) * kNodalIntervalHours / 24.0;
-    const AstronomicalArguments a = astronomical_arguments(middle_mjd);
-    const NodalAngles angles = nodal_angles(a.n_deg, a.p_deg);
-    std::array<std::complex<double>, kNodalKindCount> by_kind{};
-    for (std::size_t k = 0; k < kNodalKindCount; ++k) {
-      if (!kind_used_[k]) continue;
-      const NodalCorrection c = nodal_correction(static_cast<NodalKind>(k), angles);
-      by_kind[k] = std::polar(c.f, c.u_deg * kDegToRad);
-    }
+    const NodalFactors& by_kind = nodal_factors(interval);
     factors.resize(constituent_.size());
     for (std::size_t h = 0; h < constituent_.size(); ++h) {
       std::complex<double> product = 1.0;
@@ -218,7 +235,6 @@ class Predictor {
   std::vector<std::complex<double>> constant_;
   std::vector<double> speed_rad_per_hour_;
   std::vector<std::vector<NodalTerm>> nodal_terms_;
-  std::array<bool, kNodalKindCount> kind_used_{};
   std::vector<Lanes> re_, im_;          // f H exp(i (V + u - G)) at the next sample
   std::vector<Lanes> step_re_, step_im_;  // exp(i omega dt)
   std::vector<std::complex<double>> nodal_, next_nodal_;

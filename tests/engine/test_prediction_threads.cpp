@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -124,6 +125,39 @@ TEST_F(PredictionThreads, FailureToGetConstantsReachesTheCallerAfterTheThreadsSt
     for (std::size_t i = kFailing; i < runs_.size(); ++i)
       for (int k = runs_[i].start; k < runs_[i].end; ++k)
         ASSERT_EQ(elevation_m[k], -99.0) << threads << " threads, run " << i << " sample " << k;
+  }
+}
+
+// A thread keeps the nodal factors of the days it has met. A point predicted after others,
+// by a thread that has kept factors of the same days, of other days, and more days than it
+// keeps (13 years), gets the elevations a fresh thread computes.
+TEST(PredictionThreadMemory, PointsPredictedBeforeChangeNoBit) {
+  const fes::AtlasConstants constants = point_constants(5);
+  std::vector<double> year_hours;  // 2023, hourly, from 1985
+  for (int i = 0; i < 8761; ++i) year_hours.push_back(333096.0 + i);
+  std::vector<double> decade_hours;  // every 6 hours from 2010 to 2023, backwards
+  for (double h = 333096.0; h > 219144.0; h -= 6.0) decade_hours.push_back(h);
+
+  const auto predict = [&](const std::vector<double>& hours) {
+    std::vector<double> elevation_m(hours.size());
+    fes::predict_point(constants, kCodeFrom1985, hours.data(), static_cast<int>(hours.size()),
+                       elevation_m.data(), true);
+    return elevation_m;
+  };
+  std::vector<double> fresh;
+  std::thread([&] { fresh = predict(year_hours); }).join();
+
+  const std::vector<std::vector<double>> before[] = {{}, {year_hours}, {decade_hours},
+                                                     {year_hours, decade_hours}};
+  for (std::size_t c = 0; c < std::size(before); ++c) {
+    std::vector<double> again;
+    std::thread([&] {
+      for (const std::vector<double>& hours : before[c]) predict(hours);
+      again = predict(year_hours);
+    }).join();
+    ASSERT_EQ(again.size(), fresh.size());
+    for (std::size_t k = 0; k < fresh.size(); ++k)
+      ASSERT_EQ(bits(again[k]), bits(fresh[k])) << "case " << c << ", sample " << k;
   }
 }
 
