@@ -5,6 +5,14 @@
 #include <cctype>
 #include <utility>
 
+#include <fcntl.h>
+#include <netcdf_mem.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include "atlas_error.hpp"
 #include "netcdf_header_check.hpp"
 
@@ -27,6 +35,7 @@ bool same_name(std::string_view a, std::string_view b) {
 NetcdfFile::NetcdfFile(std::string path) : path_(std::move(path)) {
   if (auto problem = classic_header_problem(path_))
     fail("has a damaged NetCDF header (" + *problem + ")");
+  if (open_mapped()) return;
   int status = nc_open(path_.c_str(), NC_NOWRITE, &ncid_);
   if (status != NC_NOERR) {
     ncid_ = -1;
@@ -34,8 +43,31 @@ NetcdfFile::NetcdfFile(std::string path) : path_(std::move(path)) {
   }
 }
 
+bool NetcdfFile::open_mapped() {
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  void* map = MAP_FAILED;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 4)
+    map = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) return false;
+  const auto bytes = static_cast<std::size_t>(status.st_size);
+  // Only the classic formats ("CDF" and a version byte); NetCDF-4 files go through HDF5.
+  if (std::memcmp(map, "CDF", 3) != 0 ||
+      nc_open_mem(path_.c_str(), NC_NOWRITE, bytes, map, &ncid_) != NC_NOERR) {
+    ncid_ = -1;
+    ::munmap(map, bytes);
+    return false;
+  }
+  map_ = map;
+  map_bytes_ = bytes;
+  return true;
+}
+
 NetcdfFile::~NetcdfFile() {
   if (ncid_ >= 0) nc_close(ncid_);
+  if (map_) ::munmap(map_, map_bytes_);
 }
 
 void NetcdfFile::fail(const std::string& what) const {

@@ -1,4 +1,6 @@
-// A read-only NetCDF file, closed when its owner goes.
+// A read-only NetCDF file, closed when its owner goes. Files in a classic format are mapped
+// into memory and read from there: the reader touches a few cells per wave and point, and a
+// read call per cell costs more than the cells themselves.
 #pragma once
 
 #include <netcdf.h>
@@ -48,8 +50,12 @@ class NetcdfFile {
 
  private:
   void check(int status, const std::string& doing) const;
+  // Opens a classic-format file from a memory map of it; false (nothing open) otherwise.
+  bool open_mapped();
 
   int ncid_ = -1;
+  void* map_ = nullptr;  // the mapped file, when open_mapped succeeded
+  std::size_t map_bytes_ = 0;
   std::string path_;
 };
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fes {
 
@@ -45,11 +47,19 @@ class HeaderReader {
     if (count > remaining() / min_bytes) throw Malformed{"impossible " + what};
   }
 
-  void name() {
+  std::string name() {
     const std::uint64_t length = count();
     if (length == 0 || length > kMaxName) throw Malformed{"bad name length"};
-    skip((length + 3) / 4 * 4);
+    std::string text(length, '\0');
+    need(length);
+    if (!in_.read(text.data(), static_cast<std::streamsize>(length)))
+      throw Malformed{"unreadable header"};
+    position_ += length;
+    skip((length + 3) / 4 * 4 - length);
+    return text;
   }
+
+  std::uint64_t file_size() const { return size_; }
 
  private:
   void need(std::uint64_t bytes) {
@@ -117,23 +127,38 @@ void attributes(HeaderReader& r) {
 void walk(HeaderReader& r) {
   r.count();  // numrecs
   const std::uint64_t dims = list_count(r, kTagDimension, 12, "dimension");
+  std::vector<std::uint64_t> lengths;  // 0 for the record (unlimited) dimension
   for (std::uint64_t k = 0; k < dims; ++k) {
     r.name();
-    r.count();
+    lengths.push_back(r.count());
   }
   attributes(r);
   const std::uint64_t variables = list_count(r, kTagVariable, 32, "variable");
   for (std::uint64_t k = 0; k < variables; ++k) {
-    r.name();
+    const std::string name = r.name();
     const std::uint64_t rank = r.count();
     if (rank > kMaxVariableDims) throw Malformed{"bad variable rank"};
+    // Bytes of a fixed-size variable's values; record variables (first dimension
+    // unlimited) are left to the netCDF library.
+    bool fixed = true;
+    std::uint64_t values = 1;
+    bool overflow = false;
     for (std::uint64_t d = 0; d < rank; ++d) {
-      if (r.count() >= dims) throw Malformed{"bad dimension id"};
+      const std::uint64_t id = r.count();
+      if (id >= dims) throw Malformed{"bad dimension id"};
+      const std::uint64_t length = lengths[static_cast<std::size_t>(id)];
+      if (d == 0 && length == 0) fixed = false;
+      if (length != 0 && values > UINT64_MAX / length) overflow = true;
+      values *= length;
     }
     attributes(r);
-    if (type_size(r.u32(), r.version()) == 0) throw Malformed{"bad variable type"};
-    r.count();   // vsize
-    r.offset();  // begin
+    const std::uint64_t size = type_size(r.u32(), r.version());
+    if (size == 0) throw Malformed{"bad variable type"};
+    r.count();  // vsize: clipped for large variables, so computed from the shape instead
+    const std::uint64_t begin = r.offset();
+    const std::uint64_t left = begin <= r.file_size() ? r.file_size() - begin : 0;
+    if (fixed && (begin > r.file_size() || overflow || values > left / size))
+      throw Malformed{"the values of " + name + " run past the end of the file: it is cut short"};
   }
 }
 

@@ -112,6 +112,15 @@ const ErrorCase kCases[] = {
        return same(d.file("cut.nc"));
      },
      "has a damaged NetCDF header (", true},
+    // The header is whole but the values of the last variable stop 8 bytes short.
+    {"values_cut_short",
+     [](const auto& d) {
+       write_m2_atlas(d.file("cut.nc"), fixture::axis(0, 1, 4), fixture::axis(0, 1, 4));
+       const auto bytes = std::filesystem::file_size(d.file("cut.nc"));
+       std::filesystem::resize_file(d.file("cut.nc"), bytes - 8);
+       return same(d.file("cut.nc"));
+     },
+     "has a damaged NetCDF header (the values of ", true},
     // The netCDF library itself would crash on this one (it trusts the count).
     {"huge_variable_count",
      [](const auto& d) {
