@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "names.hpp"
+
 namespace fes {
 
 namespace {
@@ -28,7 +30,7 @@ std::string lower_trimmed(const std::string& text) {
   std::string out;
   for (char c : text) {
     if (!std::isspace(static_cast<unsigned char>(c)))
-      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      out += lower_char(c);
   }
   return out;
 }

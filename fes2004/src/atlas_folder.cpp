@@ -2,29 +2,24 @@
 #include "atlas_folder.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "atlas_error.hpp"
+#include "names.hpp"
 
 namespace fes {
 
 namespace {
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // Column of the wave a file name stands for, -1 for other files.
 int wave_column(const std::string& file_name) {
-  const std::string name = lower(file_name);
+  const std::string name = lowercase(file_name);
   if (name.size() < 4 || name.compare(name.size() - 3, 3, ".nc") != 0) return -1;
   const std::string stem = name.substr(0, name.size() - 3);
   const std::string wave = stem.substr(0, stem.find('_'));
   for (int c = 0; c < kAtlasWaveCount; ++c) {
-    if (wave == lower(std::string(kAtlasWaves[c]))) return c;
+    if (same_name(wave, kAtlasWaves[c])) return c;
   }
   return -1;
 }

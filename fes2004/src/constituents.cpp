@@ -3,11 +3,11 @@
 // shallow-water constituents from their parents.
 #include "constituents.hpp"
 
-#include <cctype>
 #include <cstddef>
 #include <string>
 
 #include "constants.hpp"
+#include "names.hpp"
 
 namespace fes {
 namespace {
@@ -23,16 +23,6 @@ constexpr Alias kAliases[] = {
     {"LDA2", "LAMBDA2"},   {"EP2", "EPS2"},      {"EPSILON2", "EPS2"}, {"ALPHA2", "MA2"},
     {"ALP2", "MA2"},       {"BETA2", "MB2"},     {"BET2", "MB2"},     {"THE1", "THETA1"},
 };
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 int find_canonical(const std::vector<Constituent>& table, std::string_view name) {
   for (std::size_t i = 0; i < table.size(); ++i)

@@ -2,7 +2,6 @@
 #include "netcdf_file.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include <fcntl.h>
@@ -14,23 +13,10 @@
 #include <cstring>
 
 #include "atlas_error.hpp"
+#include "names.hpp"
 #include "netcdf_header_check.hpp"
 
 namespace fes {
-
-namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    if (std::tolower(static_cast<unsigned char>(a[k])) !=
-        std::tolower(static_cast<unsigned char>(b[k])))
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 NetcdfFile::NetcdfFile(std::string path) : path_(std::move(path)) {
   if (auto problem = classic_header_problem(path_))

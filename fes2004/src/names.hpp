@@ -1,0 +1,29 @@
+// Names taken without regard to case: atlas variables, wave files and constituents are
+// spelled in either case by different producers.
+#pragma once
+
+#include <cctype>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace fes {
+
+inline char lower_char(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+inline std::string lowercase(std::string text) {
+  for (char& c : text) c = lower_char(c);
+  return text;
+}
+
+// Equal but for the case of letters.
+inline bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower_char(a[i]) != lower_char(b[i])) return false;
+  return true;
+}
+
+}  // namespace fes
