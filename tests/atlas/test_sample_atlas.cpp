@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fes2004.h"
 #include "gauge_table.hpp"
 #include "prediction.hpp"
+#include "shared_data.hpp"
 #include "phase_difference.hpp"
 
 namespace {
@@ -48,20 +47,10 @@ TEST(SampleAtlas, CascaisConstantsAreTheGauges) {
 // January 2024, hourly, the 14 waves alone (no inferred minors): within 5 mm RMS of an
 // independent predictor fed with the gauge's constants.
 TEST(SampleAtlas, CascaisPredictionMatchesIndependentPredictor) {
-  std::ifstream reference(QUELM_ATLAS_TEST_DATA "/cascais-2024-01.csv");
-  ASSERT_TRUE(reference) << "cannot read the reference series";
-  std::string line;
-  std::getline(reference, line);  // header
-  std::vector<double> hours, expected_m;
-  while (std::getline(reference, line)) {
-    std::istringstream fields(line);
-    std::string hours_text, utc, elevation_text;
-    std::getline(fields, hours_text, ',');
-    std::getline(fields, utc, ',');
-    std::getline(fields, elevation_text, ',');
-    hours.push_back(std::stod(hours_text));
-    expected_m.push_back(std::stod(elevation_text));
-  }
+  const shared_data::Series reference =
+      shared_data::reference_series("reference/cascais-2024-01.csv");
+  const std::vector<double>& hours = reference.time_hours;
+  const std::vector<double>& expected_m = reference.elevation_m;
   ASSERT_EQ(hours.size(), 744u);  // 31 days of hourly samples
 
   std::vector<double> predicted_m(hours.size());

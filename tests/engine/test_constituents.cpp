@@ -5,11 +5,11 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include "constituents.hpp"
+#include "shared_data.hpp"
 
 namespace {
 
@@ -103,19 +103,10 @@ TEST(ConstituentNames, CanonicalNamesAreUnique) {
 
 // Every constituent that the full gauge constant sets spell must be predictable.
 TEST(ConstituentNames, CoverEveryConstituentOfTheFullGaugeSets) {
-  std::ifstream in(std::string(QUELM_SHARED_DATA) + "/gauges-full.csv");
-  ASSERT_TRUE(in.good());
-  std::string line;
-  std::getline(in, line);  // header
+  const std::vector<shared_data::GaugeRow> rows = shared_data::gauge_rows("gauges-full.csv");
+  ASSERT_FALSE(rows.empty());
   std::set<std::string> names;
-  while (std::getline(in, line)) {
-    // station,name,lon,lat,constituent,amplitude,phase: the name may hold quoted commas,
-    // so count fields from the end.
-    std::size_t end = line.size();
-    for (int field = 0; field < 2; ++field) end = line.rfind(',', end - 1);
-    const std::size_t start = line.rfind(',', end - 1) + 1;
-    names.insert(line.substr(start, end - start));
-  }
+  for (const shared_data::GaugeRow& row : rows) names.insert(row.constituent);
   EXPECT_GE(names.size(), 50u);
   for (const std::string& name : names) EXPECT_GE(fes::find_constituent(name), 0) << name;
 }

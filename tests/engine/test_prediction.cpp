@@ -6,8 +6,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,26 +14,20 @@
 #include "constituents.hpp"
 #include "nodal.hpp"
 #include "prediction.hpp"
+#include "shared_data.hpp"
 
 namespace {
 
 // The 14 constants of one station of iberia-gauges.csv, in atlas column order.
 fes::AtlasConstants station_constants(const std::string& station) {
-  std::ifstream in(std::string(QUELM_SHARED_DATA) + "/iberia-gauges.csv");
-  EXPECT_TRUE(in.good());
   fes::AtlasConstants constants;
-  std::string line;
   int found = 0;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> fields;
-    std::stringstream row(line);
-    for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
-    if (fields.size() < 7 || fields[0] != station) continue;
+  for (const shared_data::GaugeRow& row : shared_data::gauge_rows("iberia-gauges.csv")) {
+    if (row.station != station) continue;
     for (int c = 0; c < fes::kAtlasWaveCount; ++c) {
-      if (fields[4] != fes::kAtlasWaves[static_cast<std::size_t>(c)]) continue;
-      constants.amplitude_m[static_cast<std::size_t>(c)] = std::stod(fields[5]);
-      constants.phase_deg[static_cast<std::size_t>(c)] = std::stod(fields[6]);
+      if (row.constituent != fes::kAtlasWaves[static_cast<std::size_t>(c)]) continue;
+      constants.amplitude_m[static_cast<std::size_t>(c)] = row.amplitude_m;
+      constants.phase_deg[static_cast<std::size_t>(c)] = row.phase_deg;
       ++found;
     }
   }
@@ -43,28 +35,9 @@ fes::AtlasConstants station_constants(const std::string& station) {
   return constants;
 }
 
-struct Series {
-  std::vector<double> time_hours;
-  std::vector<double> elevation_m;
-};
+using shared_data::Series;
 
-Series reference_series() {
-  std::ifstream in(std::string(QUELM_SHARED_DATA) + "/reference/cascais-2024-01.csv");
-  EXPECT_TRUE(in.good());
-  Series series;
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::stringstream row(line);
-    std::string hours, utc, elevation;
-    std::getline(row, hours, ',');
-    std::getline(row, utc, ',');
-    std::getline(row, elevation, ',');
-    series.time_hours.push_back(std::stod(hours));
-    series.elevation_m.push_back(std::stod(elevation));
-  }
-  return series;
-}
+Series reference_series() { return shared_data::reference_series("reference/cascais-2024-01.csv"); }
 
 constexpr int kCodeFrom1985 = 2;
 
@@ -90,21 +63,11 @@ TEST(PredictionReference, CascaisJanuary2024WithoutMinorsMatchesIndependentPredi
 
 // Every constant of one station of gauges-full.csv as harmonics of the table.
 std::vector<fes::Harmonic> full_gauge_harmonics(const std::string& station) {
-  std::ifstream in(std::string(QUELM_SHARED_DATA) + "/gauges-full.csv");
-  EXPECT_TRUE(in.good());
   std::vector<fes::Harmonic> harmonics;
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    if (line.compare(0, station.size() + 1, station + ",") != 0) continue;
-    // The last three fields: constituent, amplitude, phase.
-    const std::size_t phase_at = line.rfind(',');
-    const std::size_t amplitude_at = line.rfind(',', phase_at - 1);
-    const std::size_t name_at = line.rfind(',', amplitude_at - 1);
-    const std::string name = line.substr(name_at + 1, amplitude_at - name_at - 1);
-    harmonics.push_back({fes::find_constituent(name), std::stod(line.substr(amplitude_at + 1)),
-                         std::stod(line.substr(phase_at + 1))});
-  }
+  for (const shared_data::GaugeRow& row : shared_data::gauge_rows("gauges-full.csv"))
+    if (row.station == station)
+      harmonics.push_back({fes::find_constituent(row.constituent), row.amplitude_m, row.phase_deg});
+  EXPECT_FALSE(harmonics.empty()) << station;
   return harmonics;
 }
 
