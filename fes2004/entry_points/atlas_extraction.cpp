@@ -8,10 +8,10 @@
 
 #include "base/atlas_error.hpp"
 #include "base/atlas_waves.hpp"
-#include "base/file_in_hand.hpp"
 #include "base/messages.hpp"
-#include "entry_points/atlas_reading.hpp"
 #include "interpolation/atlas_sampling.hpp"
+#include "job_reading/atlas_reading.hpp"
+#include "job_reading/file_in_hand.hpp"
 #include "tide_model/constituents.hpp"
 
 namespace fes {

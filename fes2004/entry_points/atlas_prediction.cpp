@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/messages.hpp"
-#include "entry_points/atlas_reading.hpp"
+#include "job_reading/atlas_reading.hpp"
 #include "tide_model/prediction_threads.hpp"
 
 namespace fes {

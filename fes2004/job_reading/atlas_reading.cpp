@@ -1,5 +1,5 @@
 // Reading the atlas constants of a job, here or in a child process.
-#include "entry_points/atlas_reading.hpp"
+#include "job_reading/atlas_reading.hpp"
 
 #include <cstdint>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include "base/atlas_error.hpp"
 #include "base/messages.hpp"
 #include "entry_points/atlas_extraction.hpp"
-#include "entry_points/reader_process.hpp"
+#include "job_reading/reader_process.hpp"
 #include "reading/atlas_folder.hpp"
 #include "tide_model/constituents.hpp"
 

@@ -1,5 +1,5 @@
 // A child process reads the atlas; this process waits for its values, within a time limit.
-#include "entry_points/reader_process.hpp"
+#include "job_reading/reader_process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,8 +19,8 @@
 #include <exception>
 #include <thread>
 
-#include "base/file_in_hand.hpp"
 #include "base/messages.hpp"
+#include "job_reading/file_in_hand.hpp"
 
 namespace fes {
 

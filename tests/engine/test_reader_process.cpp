@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "base/file_in_hand.hpp"
 #include "base/messages.hpp"
-#include "entry_points/reader_process.hpp"
+#include "job_reading/file_in_hand.hpp"
+#include "job_reading/reader_process.hpp"
 
 namespace {
 
