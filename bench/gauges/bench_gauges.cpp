@@ -30,6 +30,7 @@
 #include "base/constants.hpp"
 #include "gauge_table.hpp"
 #include "tide_model/constituents.hpp"
+#include "tide_model/epoch.hpp"
 #include "tide_model/inference.hpp"
 #include "tide_model/prediction.hpp"
 

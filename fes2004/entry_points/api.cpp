@@ -4,6 +4,7 @@
 
 #include "base/atlas_waves.hpp"
 #include "entry_points/atlas_extraction.hpp"
+#include "entry_points/atlas_prediction.hpp"
 #include "fes2004.h"
 #include "tide_model/constituents.hpp"
 

@@ -1,26 +1,7 @@
-// Harmonic constants of the atlas waves at points: what the library's entry points run.
+// Harmonic constants of the atlas waves at points: what the library's extraction entry point runs.
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
-#include "reading/atlas.hpp"
-#include "tide_model/inference.hpp"
-
 namespace fes {
-
-// The waves of an atlas at one point.
-struct PointWaves {
-  std::vector<Harmonic> known;  // interpolated from the atlas, in the order asked for
-  std::vector<int> unknown;     // constituents asked for with no valid node near the point
-};
-
-// The constants at each of n points of the atlas waves `which` (indices into atlas.waves()),
-// the whole job read at once (see sample_wave_points). A wave with no valid node near a point
-// is left out of its `known`, after one WARNING line naming the point (and the waves, unless
-// none is known); these lines come in the order of the points.
-std::vector<PointWaves> extract_points(const Atlas& atlas, const std::vector<std::size_t>& which,
-                                       const double* lat_deg, const double* lon_deg, std::size_t n);
 
 // The extraction entry point: fills amplitude[i][c] (metres) and phase[i][c] (degrees in
 // [0, 360)) of the 14 atlas columns the atlas holds at the n points; 0 for columns the atlas
@@ -29,12 +10,5 @@ std::vector<PointWaves> extract_points(const Atlas& atlas, const std::vector<std
 // atlas.
 int extract_constants(const char* atlas_path, int n, const double* lat_deg, const double* lon_deg,
                       double** amplitude_m, double** phase_deg);
-
-// The prediction entry point: elevations (metres) for count samples, interpolating every wave
-// of the atlas once per distinct point and adding the minor constituents inferred from them.
-// Returns as extract_constants.
-int predict_elevations(const char* atlas_path, int date_reference_code, int count,
-                       const double* lat_deg, const double* lon_deg, const double* time_hours,
-                       double* elevation_m);
 
 }  // namespace fes

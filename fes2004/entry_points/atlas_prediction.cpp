@@ -1,4 +1,6 @@
 // Tide prediction at samples: the atlas is interpolated once per distinct point.
+#include "entry_points/atlas_prediction.hpp"
+
 #include <cstdint>
 #include <cstring>
 #include <exception>

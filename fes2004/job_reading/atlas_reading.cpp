@@ -13,7 +13,7 @@
 
 #include "base/atlas_error.hpp"
 #include "base/messages.hpp"
-#include "entry_points/atlas_extraction.hpp"
+#include "job_reading/point_waves.hpp"
 #include "job_reading/reader_process.hpp"
 #include "reading/atlas_folder.hpp"
 #include "tide_model/constituents.hpp"

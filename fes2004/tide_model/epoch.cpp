@@ -1,5 +1,5 @@
 // Epochs of the date-reference codes.
-#include "tide_model/prediction.hpp"
+#include "tide_model/epoch.hpp"
 
 namespace fes {
 

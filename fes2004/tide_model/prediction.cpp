@@ -10,6 +10,7 @@
 #include "base/constants.hpp"
 #include "tide_model/astronomy.hpp"
 #include "tide_model/constituents.hpp"
+#include "tide_model/epoch.hpp"
 #include "tide_model/nodal.hpp"
 
 namespace fes {

@@ -8,10 +8,6 @@
 
 namespace fes {
 
-// Modified Julian Day (UT) of 1 January 00:00 of the epoch a date-reference code selects:
-// 0 -> 1950, 1 -> 1958, 2 -> 1985, 3 -> 2000, any other value -> 1985.
-double epoch_mjd(int date_reference_code);
-
 // Elevation (metres) at `count` times given in hours since the epoch of `date_reference_code`:
 // the atlas waves and the minor constituents inferred from them. Times need not be sorted or
 // evenly spaced.

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "base/atlas_waves.hpp"
 #include "entry_points/atlas_extraction.hpp"
+#include "entry_points/atlas_prediction.hpp"
 #include "netcdf_fixture.hpp"
 
 namespace {

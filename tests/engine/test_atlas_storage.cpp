@@ -8,6 +8,7 @@
 
 #include "base/atlas_waves.hpp"
 #include "entry_points/atlas_extraction.hpp"
+#include "entry_points/atlas_prediction.hpp"
 #include "netcdf_fixture.hpp"
 #include "reading/netcdf_file.hpp"
 

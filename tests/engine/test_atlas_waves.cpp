@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "entry_points/atlas_extraction.hpp"
+#include "entry_points/atlas_prediction.hpp"
 #include "netcdf_fixture.hpp"
 #include "term_by_term.hpp"
 #include "test_data.hpp"

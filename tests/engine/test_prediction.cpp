@@ -14,6 +14,7 @@
 #include "test_data.hpp"
 #include "tide_model/astronomy.hpp"
 #include "tide_model/constituents.hpp"
+#include "tide_model/epoch.hpp"
 #include "tide_model/nodal.hpp"
 #include "tide_model/prediction.hpp"
 

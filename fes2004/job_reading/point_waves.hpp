@@ -1,0 +1,25 @@
+// The constants of the atlas waves at the points of a job: the worker of the job reader.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "reading/atlas.hpp"
+#include "tide_model/inference.hpp"
+
+namespace fes {
+
+// The waves of an atlas at one point.
+struct PointWaves {
+  std::vector<Harmonic> known;  // interpolated from the atlas, in the order asked for
+  std::vector<int> unknown;     // constituents asked for with no valid node near the point
+};
+
+// The constants at each of n points of the atlas waves `which` (indices into atlas.waves()),
+// the whole job read at once (see sample_wave_points). A wave with no valid node near a point
+// is left out of its `known`, after one WARNING line naming the point (and the waves, unless
+// none is known); these lines come in the order of the points.
+std::vector<PointWaves> extract_points(const Atlas& atlas, const std::vector<std::size_t>& which,
+                                       const double* lat_deg, const double* lon_deg, std::size_t n);
+
+}  // namespace fes
