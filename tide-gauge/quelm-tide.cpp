@@ -100,8 +100,9 @@ int quelmtide(int argc, char** argv) {
 
   const int failed =
       fes2004_extraction(argv[1], n, lat_deg.data(), lon_deg.data(), amplitude, phase, 1);
+  // saveoutput gives 0 when the file could not be opened, -1 when it was not written whole.
   const bool saved = !failed && saveoutput(argv[3], n, lat_deg.data(), lon_deg.data(), amplitude,
-                                           phase, timeref_hours, reflevel_m) >= 0;
+                                           phase, timeref_hours, reflevel_m) > 0;
   delmatrix(amplitude, n);
   delmatrix(phase, n);
   return saved ? 1 : -1;

@@ -84,8 +84,8 @@ struct Serie {
   int error = 0;
 };
 
-// Writes the time-series file of every point; returns false when a file failed to be written
-// whole. This thread opens the files in point order and, once a file is written, prints its
+// Writes the time-series file of every point; returns false when a file could not be opened or
+// failed to be written whole (the other files are written all the same). This thread opens the files in point order and, once a file is written, prints its
 // name, followed by the error line of a file that could not be opened or written, so standard
 // output is the same whatever writes the files; for large files each pair of opened files is
 // written at once, the second on a thread of its own.
@@ -116,7 +116,7 @@ bool savetimeseries(const char* prefix, int n, int m, const double* lat_deg, con
       printline(serie.name);
       if (!serie.opened) printnotopen(serie.name);
       if (serie.error != 0) printwriteerror(serie.name, serie.error);
-      allwritten = allwritten && serie.error == 0;
+      allwritten = allwritten && serie.opened && serie.error == 0;
     }
     series.clear();
   };

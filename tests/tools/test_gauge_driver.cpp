@@ -161,13 +161,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, GaugeFailedRunTest, testing::ValuesIn(failedrunc
                            return info.param.name;
                          });
 
-TEST(GaugeRun, UnwritableOutputIsReportedButTheRunCompletes) {
+TEST(GaugeRun, OutputThatCannotBeOpenedFailsTheRun) {
   const std::string dir = scratchdir();
   writefile(dir + "/tide.nc", "atlas");
   writefile(dir + "/input.xyz", onepoint);
   const ToolRun run =
       runtool(quelmtide, dir, {"quelm-tide", "tide.nc", "input.xyz", "no/such.dat", "0", "2"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, -1);
   EXPECT_EQ(run.printed,
             "The number of lines is 1\n Testing lat 38.7\n Testing lon -9.5\n"
             "Error: output file no/such.dat isn't open.\n");

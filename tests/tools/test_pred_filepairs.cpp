@@ -28,13 +28,13 @@ TEST(PredFilePairs, OutputInPointOrderAndFilesAsWrittenOneByOne) {
   std::filesystem::create_directory(dir + "/out" + std::to_string(unopenable) + ".srh");
   const ToolRun run =
       runtool(quelmtidepred, dir, {"quelm-tide-pred", "tide.nc", "input.dat", "out"});
-  ASSERT_EQ(run.status, 1);
+  ASSERT_EQ(run.status, -1);  // a file that cannot be opened fails the run
   const std::string predicted = "Passed fes2004 prediction algorithm.\n";
   const std::size_t after = run.printed.find(predicted);
   ASSERT_NE(after, std::string::npos);
   EXPECT_EQ(run.printed.substr(after + predicted.size()),
             "out0.srh\nout1.srh\nout2.srh\nError: output file out2.srh isn't open.\n"
-            "out3.srh\nout4.srh\nPassed the output routines.\nPassed all. Success!\n");
+            "out3.srh\nout4.srh\n");
 
   // The same slices written one by one, from the same reader and stand-in atlas.
   const int epoch1985[6] = {1985, 1, 1, 0, 0, 0};

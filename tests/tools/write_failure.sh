@@ -130,7 +130,8 @@ for line in "${expected_lines[@]}"; do
     echo "standard output lacks the line: $line"; fail=1
   fi
 done
-if [ "$status" != 1 ] && grep -qxF "Passed all. Success!" "$work/run.stdout"; then
+if [ "$status" != 1 ] && grep -qxF -e "Passed the output routines." -e "Passed all. Success!" \
+    "$work/run.stdout"; then
   echo "a failed run claims success"; fail=1
 fi
 
