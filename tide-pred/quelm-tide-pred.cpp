@@ -85,10 +85,11 @@ struct Serie {
 };
 
 // Writes the time-series file of every point; returns false when a file could not be opened or
-// failed to be written whole (the other files are written all the same). This thread opens the files in point order and, once a file is written, prints its
-// name, followed by the error line of a file that could not be opened or written, so standard
-// output is the same whatever writes the files; for large files each pair of opened files is
-// written at once, the second on a thread of its own.
+// failed to be written whole (the other files are written all the same). This thread opens the
+// files in point order and, once a file is written, prints its name, followed by the error line of
+// a file that could not be opened or written, so standard output is the same whatever writes the
+// files; for large files each pair of opened files is written at once, the second on a thread of
+// its own.
 bool savetimeseries(const char* prefix, int n, int m, const double* lat_deg, const double* lon_deg,
                     const double* time_hours, const double* elevation_m, const int reference[6]) {
   const auto write = [&](Serie* serie) {
