@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "base/messages.hpp"
@@ -107,29 +109,98 @@ Received receive(int fd, const std::vector<Block>& blocks, bool until_end,
   }
 }
 
-// The exit status of the child, which has closed its pipe or been killed (`late`); killed
+std::string seconds_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", seconds);
+  return text;
+}
+
+// How the child ended, as waitpid tells it.
+struct Reaped {
+  std::optional<int> status;  // none when waitpid failed
+  int error = 0;              // the errno of that failure
+  bool killed_late = false;   // killed here once the deadline passed
+};
+
+// Waits for the child, which has closed its pipe or been killed already (`killed`); kills it
 // once the deadline passes.
-int reap(pid_t pid, Clock::time_point deadline, bool& late) {
-  int status = 0;
+Reaped reap(pid_t pid, Clock::time_point deadline, bool killed) {
+  Reaped reaped;
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
-    const pid_t done = ::waitpid(pid, &status, late ? 0 : WNOHANG);
-    if (done == pid) return status;
-    if (done < 0 && errno != EINTR) return 0;
-    if (!late && Clock::now() >= deadline) {
-      late = true;
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, killed ? 0 : WNOHANG);
+    if (done == pid) {
+      reaped.status = status;
+      return reaped;
+    }
+    if (done < 0 && errno != EINTR) {
+      reaped.error = errno;
+      return reaped;
+    }
+    if (!killed && Clock::now() >= deadline) {
+      killed = reaped.killed_late = true;
       ::kill(pid, SIGKILL);
-    } else if (!late && done == 0) {
+    } else if (!killed && done == 0) {
       std::this_thread::sleep_for(pause);
       pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
   }
 }
 
-std::string seconds_text(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f", seconds);
-  return text;
+// How a reading in the child ended, from what came through the pipe and how the child ended.
+enum class Outcome { kValues, kReported, kLate, kSignal, kNoValues, kNoStatus };
+
+Outcome outcome_of(Received received, const Reaped& reaped) {
+  if (received == Received::kLate || reaped.killed_late) return Outcome::kLate;
+  if (!reaped.status) return Outcome::kNoStatus;
+  const int status = *reaped.status;
+  if (received == Received::kTooMany) return Outcome::kNoValues;  // killed here for it
+  if (WIFSIGNALED(status)) return Outcome::kSignal;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kReported) return Outcome::kReported;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kSent && received == Received::kAll)
+    return Outcome::kValues;
+  return Outcome::kNoValues;
+}
+
+// Prints the ERROR line of an outcome other than kValues and kReported (whose child printed
+// its own); returns the result of read_in_child.
+int report(Outcome outcome, const Reaped& reaped, const std::string& file, double limit_s) {
+  const std::string at_fault = "tide atlas " + file + ": ";
+  const int status = reaped.status.value_or(0);
+  switch (outcome) {
+    case Outcome::kValues:
+      return 0;
+    case Outcome::kReported:
+      return 1;
+    case Outcome::kLate:
+      print_error(at_fault + "reading it took longer than " + seconds_text(limit_s) +
+                  " s, the time allowed for this job, and was stopped; the file may be damaged");
+      return 1;
+    case Outcome::kSignal:
+      print_error(at_fault + "reading it stopped on signal " + std::to_string(WTERMSIG(status)) +
+                  " (" + strsignal(WTERMSIG(status)) + "); the file may be damaged");
+      return 1;
+    case Outcome::kNoValues:
+      print_error(at_fault + "reading it ended without its values (exit status " +
+                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+      return 1;
+    case Outcome::kNoStatus:
+      print_error(at_fault + "how its reader process ended cannot be known (waitpid: " +
+                  std::strerror(reaped.error) + ")");
+      return 1;
+  }
+  return 1;
+}
+
+// Reads in this process after one WARNING line: `call` failed with `error`, so no child can
+// be started and a crash of the reader is the caller's.
+int read_here_after(const std::string& atlas_path, const char* call, int error,
+                    const std::function<int()>& read) {
+  print_warning("tide atlas " + atlas_path + ": no reader process can be started (" + call + ": " +
+                std::strerror(error) + "); it is read in this process, unprotected from " +
+                "a crash of the reader");
+  return read();
 }
 
 }  // namespace
@@ -138,11 +209,12 @@ int read_in_child(const std::string& atlas_path, double limit_s, std::vector<cha
                   const std::function<int()>& read) {
   void* note =
       ::mmap(nullptr, kFileNoteBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (note == MAP_FAILED) return read_here_after(atlas_path, "mmap", errno, read);
   int pipe_fds[2];
-  if (note == MAP_FAILED) return read();
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    const int error = errno;
     ::munmap(note, kFileNoteBytes);
-    return read();
+    return read_here_after(atlas_path, "pipe", error, read);
   }
   char* const file_note = static_cast<char*>(note);
   file_note[0] = '\0';
@@ -154,46 +226,30 @@ int read_in_child(const std::string& atlas_path, double limit_s, std::vector<cha
     keep_file_in_hand_at(file_note, kFileNoteBytes);
     run_child(parent, pipe_fds[1], bytes, read);
   }
+  const int fork_error = errno;
   ::close(pipe_fds[1]);
-  int result = 1;
   if (pid < 0) {
-    result = read();
-  } else {
-    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                          std::chrono::duration<double>(limit_s));
-    std::uint64_t size = 0;
-    Received received = receive(pipe_fds[0], {{&size, sizeof size}}, false, deadline);
-    if (received == Received::kAll) {
-      try {
-        bytes.resize(size);
-        received = receive(pipe_fds[0], {{bytes.data(), bytes.size()}}, true, deadline);
-      } catch (const std::exception&) {  // no room for the values
-        received = Received::kTooMany;
-      }
-    }
-    bool late = received == Received::kLate;
-    bool stopped = late || received == Received::kTooMany;
-    if (stopped) ::kill(pid, SIGKILL);
-    const int status = reap(pid, deadline, stopped);
-    late = late || (stopped && received != Received::kTooMany);
-    const std::string file = file_note[0] ? std::string(file_note) : atlas_path;
-    const std::string at_fault = "tide atlas " + file + ": ";
-    if (late) {
-      print_error(at_fault + "reading it took longer than " + seconds_text(limit_s) +
-                  " s, the time allowed for this job, and was stopped; the file may be damaged");
-    } else if (WIFSIGNALED(status) && received != Received::kTooMany) {
-      const int signal = WTERMSIG(status);
-      print_error(at_fault + "reading it stopped on signal " + std::to_string(signal) + " (" +
-                  strsignal(signal) + "); the file may be damaged");
-    } else if (WIFEXITED(status) && WEXITSTATUS(status) == kReported) {
-      result = 1;  // the child printed its ERROR line
-    } else if (WIFEXITED(status) && WEXITSTATUS(status) == kSent && received == Received::kAll) {
-      result = 0;
-    } else {
-      print_error(at_fault + "reading it ended without its values (exit status " +
-                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+    ::close(pipe_fds[0]);
+    ::munmap(note, kFileNoteBytes);
+    return read_here_after(atlas_path, "fork", fork_error, read);
+  }
+  const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(limit_s));
+  std::uint64_t size = 0;
+  Received received = receive(pipe_fds[0], {{&size, sizeof size}}, false, deadline);
+  if (received == Received::kAll) {
+    try {
+      bytes.resize(size);
+      received = receive(pipe_fds[0], {{bytes.data(), bytes.size()}}, true, deadline);
+    } catch (const std::exception&) {  // no room for the values
+      received = Received::kTooMany;
     }
   }
+  const bool killed = received == Received::kLate || received == Received::kTooMany;
+  if (killed) ::kill(pid, SIGKILL);
+  const Reaped reaped = reap(pid, deadline, killed);
+  const std::string file = file_note[0] ? std::string(file_note) : atlas_path;
+  const int result = report(outcome_of(received, reaped), reaped, file, limit_s);
   ::close(pipe_fds[0]);
   ::munmap(note, kFileNoteBytes);
   return result;

@@ -15,8 +15,9 @@ namespace fes {
 // `bytes` of this process, and ends.
 // Returns what `read` returned. When the child dies instead (a signal, any other exit
 // status, values missing) or runs past `limit_s` seconds (it is then killed), prints one
-// ERROR line naming the file it was reading (else `atlas_path`) and returns 1. When no
-// child can be started, runs `read` in this process.
+// ERROR line naming the file it was reading (else `atlas_path`) and returns 1; so it does when
+// how the child ended cannot be known. When no child can be started (mmap, pipe or fork
+// fails), prints one WARNING line and runs `read` in this process.
 int read_in_child(const std::string& atlas_path, double limit_s, std::vector<char>& bytes,
                   const std::function<int()>& read);
 

@@ -1,7 +1,9 @@
 // The child reader process: its values reach the caller whole, and every way it can end
 // badly becomes one ERROR line naming the file it was reading, never the caller's end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -125,6 +127,52 @@ TEST(ChildProcess, BufferedOutputPrintedOnce) {
     return fill(values);
   });
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "before\nWARNING: from the child\n");
+}
+
+// With no descriptor left for the pipe, the reading is done here after one WARNING line, and
+// its values and lines are those of the reading itself.
+TEST(ChildProcess, NoPipeReadsHereAfterAWarning) {
+  rlimit kept{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &kept), 0);
+  const rlimit few{64, kept.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+  testing::internal::CaptureStdout();
+  std::vector<int> taken;  // every descriptor below the limit
+  for (int fd; (fd = fcntl(0, F_DUPFD, 0)) >= 0;) taken.push_back(fd);
+  Values values;
+  const int result = fes::read_in_child("folder", 1.0, values, [&] {
+    fes::print_warning("from the reading");
+    return fill(values);
+  });
+  for (int fd : taken) close(fd);
+  setrlimit(RLIMIT_NOFILE, &kept);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(printed,
+            "WARNING: tide atlas folder: no reader process can be started (pipe: Too many open "
+            "files); it is read in this process, unprotected from a crash of the reader\n"
+            "WARNING: from the reading\n");
+  Values expected;
+  fill(expected);
+  EXPECT_EQ(values, expected);
+}
+
+// Children reaped by the system as they end (SIGCHLD ignored) leave waitpid nothing to tell:
+// the reading is a failure, not a success made up from no status.
+TEST(ChildProcess, NoStatusToBeHadIsAFailure) {
+  struct sigaction ignore {
+  }, kept{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGCHLD, &ignore, &kept), 0);
+  Values values;
+  testing::internal::CaptureStdout();
+  const int result = fes::read_in_child("a.nc", 10.0, values, [&] { return fill(values); });
+  const std::string printed = testing::internal::GetCapturedStdout();
+  sigaction(SIGCHLD, &kept, nullptr);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(printed,
+            "ERROR: tide atlas a.nc: how its reader process ended cannot be known (waitpid: No "
+            "child processes)\n");
 }
 
 }  // namespace
