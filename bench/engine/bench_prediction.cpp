@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "atlas_columns.hpp"
 #include "tide_model/constituents.hpp"
 #include "tide_model/prediction.hpp"
 
@@ -16,8 +17,8 @@ namespace {
 // Cascais (Portugal) harmonic constants, TICON-4 (Hart-Davis, Dettmering, Seitz 2025,
 // https://doi.org/10.17882/109129, CC BY 4.0), in atlas column order
 // 2N2 K1 K2 M2 M4 Mf Mm MSqm Mtm N2 O1 Q1 P1 S2.
-fes::AtlasConstants cascais() {
-  fes::AtlasConstants c;
+AtlasColumns cascais() {
+  AtlasColumns c;
   c.amplitude_m = {0.029864, 0.068523, 0.097028, 0.965204, 0.010942, 0.004388, 0.003098,
                    0.000951, 0.000423, 0.208438, 0.059022, 0.018020, 0.021116, 0.344470};
   c.phase_deg = {30.0677,  54.8830,  88.8974, 65.4011,  181.7002, 126.6842, 288.1656,
@@ -79,12 +80,13 @@ void measure(benchmark::State& state, const std::vector<double>& times, Predict 
 }
 
 void run(benchmark::State& state, const std::vector<double>& times, bool infer_minors) {
-  const fes::AtlasConstants constants = cascais();
+  const AtlasColumns constants = cascais();
   measure(state, times, [&](const double* t, int count, double* elevations) {
     if (infer_minors) {
-      fes::predict_point(constants, kCodeFrom1985, t, count, elevations);
+      fes::predict_harmonics(atlas_harmonics_with_minors(constants), kCodeFrom1985, t, count,
+                             elevations);
     } else {
-      fes::predict_harmonics(fes::atlas_harmonics(constants), kCodeFrom1985, t, count, elevations);
+      fes::predict_harmonics(atlas_harmonics(constants), kCodeFrom1985, t, count, elevations);
     }
   });
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "atlas_columns.hpp"
 #include "base/atlas_waves.hpp"
 #include "base/constants.hpp"
 #include "gauge_table.hpp"
@@ -77,8 +78,8 @@ const std::string& name_of(int constituent) {
   return it->second;
 }
 
-fes::AtlasConstants atlas_waves_of(const Gauge& g) {
-  fes::AtlasConstants atlas;
+AtlasColumns atlas_waves_of(const Gauge& g) {
+  AtlasColumns atlas;
   for (int c = 0; c < fes::kAtlasWaveCount; ++c) {
     const int wave = fes::find_constituent(fes::kAtlasWaves[static_cast<std::size_t>(c)]);
     for (const fes::Harmonic& h : g.constants)
@@ -190,13 +191,14 @@ int main(int argc, char** argv) {
               "(d)-(c)", "(e)-(c)");
   std::ostringstream details;
   for (const Gauge& g : gauges) {
-    const fes::AtlasConstants atlas = atlas_waves_of(g);
+    const AtlasColumns atlas = atlas_waves_of(g);
     std::vector<fes::Harmonic> truth;
     for (const fes::Harmonic& h : g.constants)
       if (h.constituent != sa && h.constituent != ssa) truth.push_back(h);
 
-    const std::vector<fes::Harmonic> inferred = fes::infer_minor_constituents(atlas);
-    std::vector<fes::Harmonic> kept = fes::atlas_harmonics(atlas);
+    const std::vector<fes::Harmonic> inferred =
+        fes::infer_minor_constituents(atlas_harmonics(atlas));
+    std::vector<fes::Harmonic> kept = atlas_harmonics(atlas);
     std::vector<fes::Harmonic> shared = kept;
     for (const fes::Harmonic& h : inferred) {
       if (omitted.count(h.constituent) != 0) continue;
@@ -205,9 +207,10 @@ int main(int argc, char** argv) {
         if (observed.constituent == h.constituent) shared.push_back(h);
     }
 
-    fes::predict_harmonics(fes::atlas_harmonics(atlas), kDateCode, t.data(), hours, a.data());
+    fes::predict_harmonics(atlas_harmonics(atlas), kDateCode, t.data(), hours, a.data());
     if (omitted.empty())
-      fes::predict_point(atlas, kDateCode, t.data(), hours, b.data());
+      fes::predict_harmonics(atlas_harmonics_with_minors(atlas), kDateCode, t.data(), hours,
+                             b.data());
     else
       fes::predict_harmonics(kept, kDateCode, t.data(), hours, b.data());
     fes::predict_harmonics(shared, kDateCode, t.data(), hours, b_shared.data());

@@ -12,10 +12,4 @@ inline constexpr int kAtlasWaveCount = 14;
 inline constexpr std::array<std::string_view, kAtlasWaveCount> kAtlasWaves = {
     "2N2", "K1", "K2", "M2", "M4", "Mf", "Mm", "MSqm", "Mtm", "N2", "O1", "Q1", "P1", "S2"};
 
-// Harmonic constants of the atlas waves at one point.
-struct AtlasConstants {
-  std::array<double, kAtlasWaveCount> amplitude_m{};
-  std::array<double, kAtlasWaveCount> phase_deg{};  // Greenwich phase lag
-};
-
 }  // namespace fes

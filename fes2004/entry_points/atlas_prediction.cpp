@@ -79,10 +79,9 @@ int predict_elevations(const char* atlas_path, int date_reference_code, int coun
       const std::vector<Harmonic> minors = infer_minor_constituents(harmonics[p]);
       harmonics[p].insert(harmonics[p].end(), minors.begin(), minors.end());
     }
-    const auto harmonics_of = [&](std::size_t i) -> const std::vector<Harmonic>& {
-      return harmonics[point_of_run[i]];
-    };
-    predict_points(runs, harmonics_of, date_reference_code, time_hours, elevation_m,
+    std::vector<const std::vector<Harmonic>*> harmonics_of_run(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) harmonics_of_run[i] = &harmonics[point_of_run[i]];
+    predict_points(runs, harmonics_of_run, date_reference_code, time_hours, elevation_m,
                    prediction_threads(count, runs.size()));
   } catch (const std::exception& error) {  // out of memory and the like
     print_error(std::string("tide atlas ") + atlas_path + ": " + error.what());

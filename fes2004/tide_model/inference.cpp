@@ -180,19 +180,4 @@ std::vector<Harmonic> infer_minor_constituents(const std::vector<Harmonic>& held
   return minors;
 }
 
-std::vector<Harmonic> infer_minor_constituents(const AtlasConstants& majors) {
-  return infer_minor_constituents(atlas_harmonics(majors));
-}
-
-std::vector<Harmonic> atlas_harmonics(const AtlasConstants& constants) {
-  std::vector<Harmonic> harmonics;
-  harmonics.reserve(kAtlasWaveCount);
-  for (int c = 0; c < kAtlasWaveCount; ++c) {
-    const std::size_t column = static_cast<std::size_t>(c);
-    harmonics.push_back({find_constituent(kAtlasWaves[column]), constants.amplitude_m[column],
-                         constants.phase_deg[column]});
-  }
-  return harmonics;
-}
-
 }  // namespace fes

@@ -3,8 +3,6 @@
 
 #include <vector>
 
-#include "base/atlas_waves.hpp"
-
 namespace fes {
 
 // One harmonic constant of a constituent of the constituent table.
@@ -20,11 +18,5 @@ struct Harmonic {
 // A minor is inferred only when `held` lacks it and holds both nodes its admittance comes
 // from; in that fixed order.
 std::vector<Harmonic> infer_minor_constituents(const std::vector<Harmonic>& held);
-
-// The same with all 14 atlas waves held (zero amplitudes included): always the 16 minors.
-std::vector<Harmonic> infer_minor_constituents(const AtlasConstants& majors);
-
-// The atlas waves as harmonics of the constituent table (all 14, zero amplitudes included).
-std::vector<Harmonic> atlas_harmonics(const AtlasConstants& constants);
 
 }  // namespace fes

@@ -212,12 +212,4 @@ void predict_harmonics(const std::vector<Harmonic>& harmonics, int date_referenc
   predictor.run(time_hours, count, elevation_m);
 }
 
-void predict_point(const AtlasConstants& constants, int date_reference_code,
-                   const double* time_hours, int count, double* elevation_m) {
-  std::vector<Harmonic> harmonics = atlas_harmonics(constants);
-  const std::vector<Harmonic> minors = infer_minor_constituents(constants);
-  harmonics.insert(harmonics.end(), minors.begin(), minors.end());
-  predict_harmonics(harmonics, date_reference_code, time_hours, count, elevation_m);
-}
-
 }  // namespace fes

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <vector>
 
 #include "tide_model/inference.hpp"
@@ -19,15 +18,13 @@ struct PointSamples {
 // `points` runs: the machine's cores, at most 8 and at most one per run; 1 for small jobs.
 int prediction_threads(long long samples, std::size_t points);
 
-// predict_harmonics for every run of `points`, with the harmonics that `harmonics_of(i)`
-// gives for run i. The calling thread asks for them in run order (i = 0, 1, ...), so they may
-// be read from an atlas as they are needed, while up to `threads` - 1 other threads already
-// predict the runs whose harmonics are known; then it predicts too. Each run is predicted whole
-// by one thread, exactly as predict_harmonics alone predicts it, so the elevations do not
-// depend on `threads`. An exception of `harmonics_of` or of a prediction reaches the caller
-// once every thread has stopped.
+// predict_harmonics for every run of `points`, run i with the harmonics `*harmonics[i]`, on up
+// to `threads` threads (the calling one included). Each run is predicted whole by one thread,
+// exactly as predict_harmonics alone predicts it, so the elevations do not depend on
+// `threads`. An exception of a prediction (out of memory) reaches the caller once every thread
+// has stopped.
 void predict_points(const std::vector<PointSamples>& points,
-                    const std::function<const std::vector<Harmonic>&(std::size_t)>& harmonics_of,
+                    const std::vector<const std::vector<Harmonic>*>& harmonics,
                     int date_reference_code, const double* time_hours, double* elevation_m,
                     int threads);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "atlas_columns.hpp"
 #include "fes2004.h"
 #include "gauge_table.hpp"
 #include "test_data.hpp"
@@ -18,8 +19,8 @@ namespace {
 constexpr double kCascaisLon = -9.417, kCascaisLat = 38.692;
 const std::string kSampleAtlas = QUELM_SOURCE_DIR "/data/iberia-sample.nc";
 
-fes::AtlasConstants extract_cascais() {
-  fes::AtlasConstants constants;
+AtlasColumns extract_cascais() {
+  AtlasColumns constants;
   double* amplitude[1] = {constants.amplitude_m.data()};
   double* phase[1] = {constants.phase_deg.data()};
   fes2004_extraction(kSampleAtlas.c_str(), 1, &kCascaisLat, &kCascaisLon, amplitude, phase, 1);
@@ -51,7 +52,7 @@ std::complex<double> gauge_constant(const atlas::Gauge& gauge, int c) {
 // rounding 6e-8: 0.06 um on the 1 m M2). Each constituent within 1 um of amplitude and 1 um as a
 // complex constant a exp(ig), which bounds the phase error whatever the amplitude.
 TEST(SampleAtlas, CascaisConstantsAreTheGauges) {
-  const fes::AtlasConstants extracted = extract_cascais();
+  const AtlasColumns extracted = extract_cascais();
   const atlas::Gauge& gauge = cascais_gauge();
   for (int c = 0; c < fes::kAtlasWaveCount; ++c) {
     SCOPED_TRACE(std::string(fes::kAtlasWaves[c]));
@@ -75,7 +76,7 @@ TEST(SampleAtlas, CascaisPredictionMatchesIndependentPredictor) {
   ASSERT_EQ(hours.size(), 744u);  // 31 days of hourly samples
 
   std::vector<double> predicted_m(hours.size());
-  fes::predict_harmonics(fes::atlas_harmonics(extract_cascais()), 2, hours.data(),
+  fes::predict_harmonics(atlas_harmonics(extract_cascais()), 2, hours.data(),
                          static_cast<int>(hours.size()), predicted_m.data());
   double sum_sq = 0.0;
   for (std::size_t k = 0; k < hours.size(); ++k)

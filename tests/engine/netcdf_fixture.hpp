@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "entry_points/atlas_extraction.hpp"
+#include "fes2004.h"
 
 namespace fixture {
 
@@ -191,8 +191,8 @@ inline Extraction run_extraction(const std::string& atlas_path,
     phase_rows.push_back(result.phase_deg[i].data());
   }
   ::testing::internal::CaptureStdout();
-  result.status = fes::extract_constants(atlas_path.c_str(), n, lat.data(), lon.data(),
-                                         amplitude_rows.data(), phase_rows.data());
+  result.status = fes2004_extraction(atlas_path.c_str(), n, lat.data(), lon.data(),
+                                     amplitude_rows.data(), phase_rows.data(), 1);
   result.lines = split_lines(::testing::internal::GetCapturedStdout());
   return result;
 }

@@ -5,8 +5,7 @@
 #include <cmath>
 
 #include "base/atlas_waves.hpp"
-#include "entry_points/atlas_extraction.hpp"
-#include "entry_points/atlas_prediction.hpp"
+#include "fes2004.h"
 #include "netcdf_fixture.hpp"
 
 namespace {
@@ -41,8 +40,8 @@ Prediction predict(const char* path, int code, const std::vector<double>& lat,
   Prediction result;
   result.elevation_m.assign(hours.size(), -99.0);
   ::testing::internal::CaptureStdout();
-  result.status = fes::predict_elevations(path, code, static_cast<int>(hours.size()), lat.data(),
-                                          lon.data(), hours.data(), result.elevation_m.data());
+  result.status = fes2004_prediction(path, code, static_cast<int>(hours.size()), lat.data(),
+                                     lon.data(), hours.data(), result.elevation_m.data(), 1);
   result.lines = fixture::split_lines(::testing::internal::GetCapturedStdout());
   return result;
 }
@@ -51,10 +50,10 @@ TEST(EntryPoints, NoPointsMeansNothingToOpen) {
   for (int count : {0, -3}) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(
-        fes::extract_constants("/nonexistent/atlas.nc", count, nullptr, nullptr, nullptr, nullptr),
+        fes2004_extraction("/nonexistent/atlas.nc", count, nullptr, nullptr, nullptr, nullptr, 1),
         0);
-    EXPECT_EQ(fes::predict_elevations("/nonexistent/atlas.nc", 2, count, nullptr, nullptr, nullptr,
-                                      nullptr),
+    EXPECT_EQ(fes2004_prediction("/nonexistent/atlas.nc", 2, count, nullptr, nullptr, nullptr,
+                                 nullptr, 1),
               0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   }
@@ -75,8 +74,8 @@ TEST(EntryPoints, UnusableAtlasOrMissingArgumentsIsOneErrorLine) {
   EXPECT_EQ(run.lines, missing.lines);
 
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(fes::extract_constants("atlas.nc", 1, &lat, &lon, nullptr, nullptr), 1);
-  EXPECT_EQ(fes::predict_elevations("atlas.nc", 2, 1, &lat, &lon, nullptr, nullptr), 1);
+  EXPECT_EQ(fes2004_extraction("atlas.nc", 1, &lat, &lon, nullptr, nullptr, 1), 1);
+  EXPECT_EQ(fes2004_prediction("atlas.nc", 2, 1, &lat, &lon, nullptr, nullptr, 1), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "ERROR: tide atlas extraction called without its point or result arrays\n"
             "ERROR: tide prediction called without its sample arrays\n");

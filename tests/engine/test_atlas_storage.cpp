@@ -7,8 +7,7 @@
 #include <cstdint>
 
 #include "base/atlas_waves.hpp"
-#include "entry_points/atlas_extraction.hpp"
-#include "entry_points/atlas_prediction.hpp"
+#include "fes2004.h"
 #include "netcdf_fixture.hpp"
 #include "reading/netcdf_file.hpp"
 
@@ -126,9 +125,8 @@ JobResult run_job(const std::string& path) {
   }
   run.elevation_m.assign(hours.size(), -99.0);
   ::testing::internal::CaptureStdout();
-  const int status =
-      fes::predict_elevations(path.c_str(), 2, static_cast<int>(hours.size()), lat.data(),
-                              lon.data(), hours.data(), run.elevation_m.data());
+  const int status = fes2004_prediction(path.c_str(), 2, static_cast<int>(hours.size()), lat.data(),
+                                        lon.data(), hours.data(), run.elevation_m.data(), 1);
   run.prediction_lines = fixture::split_lines(::testing::internal::GetCapturedStdout());
   EXPECT_EQ(status, 0);
   return run;

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "entry_points/atlas_extraction.hpp"
-#include "entry_points/atlas_prediction.hpp"
+#include "fes2004.h"
 #include "netcdf_fixture.hpp"
 #include "term_by_term.hpp"
 #include "test_data.hpp"
@@ -161,8 +160,8 @@ TEST_P(AtlasWaves, PredictionIsTheSumOfTheWavesHeldAndTheirInferredMinors) {
   std::vector<double> elevation_m(count, -99.0);
   for (int k = 0; k < count; ++k) hours[k] = (kFirstMjd - kEpochMjd) * 24.0 + k;
   ::testing::internal::CaptureStdout();
-  const int status = fes::predict_elevations(path.c_str(), 2, count, lat.data(), lon.data(),
-                                             hours.data(), elevation_m.data());
+  const int status = fes2004_prediction(path.c_str(), 2, count, lat.data(), lon.data(),
+                                        hours.data(), elevation_m.data(), 1);
   const auto lines = fixture::split_lines(::testing::internal::GetCapturedStdout());
   ASSERT_EQ(status, 0);
 

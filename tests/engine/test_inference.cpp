@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "atlas_columns.hpp"
 #include "base/atlas_waves.hpp"
 #include "tide_model/constituents.hpp"
 #include "tide_model/inference.hpp"
@@ -52,14 +53,14 @@ int column(const std::string& wave) {
   return -1;
 }
 
-void set_wave(fes::AtlasConstants& atlas, const std::string& wave, std::complex<double> constant) {
+void set_wave(AtlasColumns& atlas, const std::string& wave, std::complex<double> constant) {
   const auto c = static_cast<std::size_t>(column(wave));
   atlas.amplitude_m[c] = std::abs(constant);
   atlas.phase_deg[c] = std::fmod(360.0 - std::arg(constant) / kDeg, 360.0);
 }
 
 // Admittance Z (a complex number) set on every atlas wave of a species: constant = A_eq * Z.
-void set_species(fes::AtlasConstants& atlas, int species, std::complex<double> admittance) {
+void set_species(AtlasColumns& atlas, int species, std::complex<double> admittance) {
   for (const auto& [name, wave] : kMajors)
     if (wave.species == species) set_wave(atlas, name, wave.equilibrium_amplitude * admittance);
 }
@@ -83,10 +84,10 @@ double wrapped_difference_deg(double a, double b) {
 }
 
 TEST(Inference, InfersEveryDocumentedMinorOnce) {
-  fes::AtlasConstants atlas;
+  AtlasColumns atlas;
   set_species(atlas, 1, {0.5, 0.0});
   set_species(atlas, 2, {0.5, 0.0});
-  const std::vector<fes::Harmonic> minors = fes::infer_minor_constituents(atlas);
+  const std::vector<fes::Harmonic> minors = fes::infer_minor_constituents(atlas_harmonics(atlas));
   const auto named = by_name(minors);
   EXPECT_EQ(named.size(), minors.size()) << "a constituent inferred twice";
   for (const Published& p : kMinors) EXPECT_EQ(named.count(p.name), 1u) << p.name;
@@ -104,10 +105,10 @@ class EquilibriumTide : public ::testing::TestWithParam<EquilibriumCase> {};
 
 TEST_P(EquilibriumTide, MinorsAreEquilibriumProportional) {
   const EquilibriumCase c = GetParam();
-  fes::AtlasConstants atlas;
+  AtlasColumns atlas;
   set_species(atlas, 1, as_complex(c.scale, c.diurnal_phase_deg));
   set_species(atlas, 2, as_complex(c.scale, c.semidiurnal_phase_deg));
-  const auto named = by_name(fes::infer_minor_constituents(atlas));
+  const auto named = by_name(fes::infer_minor_constituents(atlas_harmonics(atlas)));
   for (const Published& p : kMinors) {
     SCOPED_TRACE(p.name);
     const fes::Harmonic& h = named.at(p.name);
@@ -127,11 +128,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, EquilibriumTide,
 TEST(Inference, SpeciesWithoutTideGivesZeroMinors) {
   for (int silent : {1, 2}) {
     SCOPED_TRACE(silent);
-    fes::AtlasConstants atlas;
+    AtlasColumns atlas;
     set_species(atlas, 3 - silent, as_complex(1.5, 120.0));
     // Waves outside the species have no say: long-period and M4 set large.
     for (const char* wave : {"M4", "Mf", "Mm", "MSqm", "Mtm"}) set_wave(atlas, wave, {0.3, 0.2});
-    for (const auto& [name, h] : by_name(fes::infer_minor_constituents(atlas))) {
+    for (const auto& [name, h] : by_name(fes::infer_minor_constituents(atlas_harmonics(atlas)))) {
       const bool in_silent_species =
           fes::constituents()[static_cast<std::size_t>(h.constituent)].doodson[0] == silent;
       if (in_silent_species)
@@ -156,7 +157,7 @@ TEST(Inference, AdmittanceIsInterpolatedAndOnlyItsPhaseExtrapolated) {
       {"Q1", 0.3, 20.0},  {"O1", 0.9, 50.0}, {"K1", 0.6, 70.0},   // diurnal
       {"N2", 1.1, 350.0}, {"M2", 0.7, 10.0}, {"S2", 0.2, 320.0},  // semidiurnal, across 0/360
   };
-  fes::AtlasConstants atlas;
+  AtlasColumns atlas;
   // P1, 2N2 and K2 deliberately off the line: they must not be used.
   set_species(atlas, 1, as_complex(5.0, 200.0));
   set_species(atlas, 2, as_complex(4.0, 100.0));
@@ -185,7 +186,7 @@ TEST(Inference, AdmittanceIsInterpolatedAndOnlyItsPhaseExtrapolated) {
     return as_complex(nodes[nearest].magnitude, nodes[nearest].phase_lag_deg + unwrapped * beyond);
   };
 
-  const auto named = by_name(fes::infer_minor_constituents(atlas));
+  const auto named = by_name(fes::infer_minor_constituents(atlas_harmonics(atlas)));
   for (const Published& p : kMinors) {
     SCOPED_TRACE(p.name);
     const fes::Harmonic& h = named.at(p.name);
@@ -200,12 +201,12 @@ TEST(Inference, AdmittanceIsInterpolatedAndOnlyItsPhaseExtrapolated) {
 // A single node far off (a poorly determined wave) moves the minors beyond it in phase only:
 // their amplitudes stay bounded by the nearest node's admittance.
 TEST(Inference, ExtrapolationNeverInflatesAmplitudes) {
-  fes::AtlasConstants atlas;
+  AtlasColumns atlas;
   set_species(atlas, 1, as_complex(1.0, 0.0));
   set_species(atlas, 2, as_complex(1.0, 0.0));
   set_wave(atlas, "O1", kMajors.at("O1").equilibrium_amplitude * as_complex(30.0, 170.0));
   set_wave(atlas, "M2", kMajors.at("M2").equilibrium_amplitude * as_complex(30.0, 170.0));
-  const auto named = by_name(fes::infer_minor_constituents(atlas));
+  const auto named = by_name(fes::infer_minor_constituents(atlas_harmonics(atlas)));
   for (const char* beyond : {"2Q1", "SIGMA1", "PHI1", "THETA1", "J1", "OO1", "EPS2", "MU2"}) {
     SCOPED_TRACE(beyond);
     const Published& p = *std::find_if(kMinors.begin(), kMinors.end(), [&](const Published& m) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "atlas_columns.hpp"
 #include "base/atlas_waves.hpp"
 #include "tide_model/constituents.hpp"
 #include "tide_model/inference.hpp"
@@ -49,14 +50,14 @@ class RealGauge : public ::testing::TestWithParam<GaugeCase> {};
 
 TEST_P(RealGauge, InferredMinorsMatchObservedConstants) {
   const GaugeCase& gauge = GetParam();
-  fes::AtlasConstants atlas;
+  AtlasColumns atlas;
   for (const Constant& c : gauge.atlas_waves)
     for (int col = 0; col < fes::kAtlasWaveCount; ++col)
       if (fes::kAtlasWaves[static_cast<std::size_t>(col)] == c.name) {
         atlas.amplitude_m[static_cast<std::size_t>(col)] = c.amplitude_m;
         atlas.phase_deg[static_cast<std::size_t>(col)] = c.phase_deg;
       }
-  const std::vector<fes::Harmonic> inferred = fes::infer_minor_constituents(atlas);
+  const std::vector<fes::Harmonic> inferred = fes::infer_minor_constituents(atlas_harmonics(atlas));
   for (const Constant& observed : gauge.observed_minors) {
     SCOPED_TRACE(std::string(gauge.station) + " " + observed.name);
     const int index = fes::find_constituent(observed.name);

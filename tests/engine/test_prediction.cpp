@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "atlas_columns.hpp"
 #include "base/constants.hpp"
 #include "nodal_corrections.hpp"
 #include "test_data.hpp"
@@ -21,8 +22,8 @@
 namespace {
 
 // The 14 constants of one station of iberia-gauges.csv, in atlas column order.
-fes::AtlasConstants station_constants(const std::string& station) {
-  fes::AtlasConstants constants;
+AtlasColumns station_constants(const std::string& station) {
+  AtlasColumns constants;
   int found = 0;
   for (const test_data::GaugeRow& row : test_data::gauge_rows("iberia-gauges.csv")) {
     if (row.station != station) continue;
@@ -50,13 +51,12 @@ constexpr int kCodeFrom1985 = 2;
 // hour, the daily-nodal bound plus rounding. Either a 0.1 % error in M2's nodal factor (0.7 mm
 // RMS) or a 0.01 degree error in the argument of M2 (0.12 mm RMS) exceeds them.
 TEST(PredictionReference, CascaisJanuary2024WithoutMinorsMatchesIndependentPredictor) {
-  const fes::AtlasConstants constants = station_constants("cascais-209-prt-uhslc_fd");
+  const AtlasColumns constants = station_constants("cascais-209-prt-uhslc_fd");
   const Series reference = reference_series();
   ASSERT_EQ(reference.time_hours.size(), 744u);  // January, hourly
   std::vector<double> predicted(reference.time_hours.size());
-  fes::predict_harmonics(fes::atlas_harmonics(constants), kCodeFrom1985,
-                         reference.time_hours.data(), static_cast<int>(predicted.size()),
-                         predicted.data());
+  fes::predict_harmonics(atlas_harmonics(constants), kCodeFrom1985, reference.time_hours.data(),
+                         static_cast<int>(predicted.size()), predicted.data());
   double sum_squares = 0.0;
   double worst = 0.0;
   for (std::size_t k = 0; k < predicted.size(); ++k) {
@@ -173,7 +173,7 @@ TEST(UnevenTimes, GiveTheSameElevationsAsEvenlySpacedOnes) {
 // The epochs of the date-reference codes: the same instant in each code's hours gives the same
 // tide.
 TEST(DateReferenceCodes, CountHoursFromTheirEpochs) {
-  const fes::AtlasConstants constants = station_constants("cascais-209-prt-uhslc_fd");
+  const AtlasColumns constants = station_constants("cascais-209-prt-uhslc_fd");
   // 2024-01-01 00:00 UT in hours since 1950, 1958, 1985, 2000 and 1985 again for an unknown code.
   const std::pair<int, double> instants[] = {{0, 24.0 * (60310 - 33282)},
                                              {1, 24.0 * (60310 - 36204)},
@@ -181,12 +181,12 @@ TEST(DateReferenceCodes, CountHoursFromTheirEpochs) {
                                              {3, 24.0 * (60310 - 51544)},
                                              {7, 341856.0}};
   double expected = 0.0;
-  fes::predict_harmonics(fes::atlas_harmonics(constants), 2, &instants[2].second, 1, &expected);
+  fes::predict_harmonics(atlas_harmonics(constants), 2, &instants[2].second, 1, &expected);
   // The independent predictor's first value, within the hourly bound of the reference test.
   EXPECT_NEAR(expected, -0.751413, 0.06e-3);
   for (const auto& [code, hours] : instants) {
     double elevation = 0.0;
-    fes::predict_harmonics(fes::atlas_harmonics(constants), code, &hours, 1, &elevation);
+    fes::predict_harmonics(atlas_harmonics(constants), code, &hours, 1, &elevation);
     EXPECT_NEAR(elevation, expected, 1e-9) << code;
   }
 }
@@ -198,7 +198,7 @@ TEST(Prediction, EmptyAndZeroInputs) {
   EXPECT_EQ(elevation, 0.0);
   fes::predict_harmonics({{fes::find_constituent("M2"), 1.0, 0.0}}, 2, &time, 0, &elevation);
   EXPECT_EQ(elevation, 0.0);  // count 0 writes nothing
-  fes::predict_point(fes::AtlasConstants{}, 2, &time, 1, &elevation);
+  fes::predict_harmonics(atlas_harmonics_with_minors(AtlasColumns{}), 2, &time, 1, &elevation);
   EXPECT_EQ(elevation, 0.0);
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "atlas_columns.hpp"
 #include "tide_model/prediction.hpp"
 #include "tide_model/prediction_threads.hpp"
 
@@ -21,8 +22,8 @@ constexpr int kCodeFrom1985 = 2;
 
 // Distinct constants for point `p`: every wave present, amplitudes and phases differing by
 // wave and by point.
-fes::AtlasConstants point_constants(int p) {
-  fes::AtlasConstants constants;
+AtlasColumns point_constants(int p) {
+  AtlasColumns constants;
   for (std::size_t c = 0; c < constants.amplitude_m.size(); ++c) {
     constants.amplitude_m[c] = 0.01 * static_cast<double>((c + 1) * (p + 1));
     constants.phase_deg[c] = std::fmod(37.0 * static_cast<double>(c) + 101.0 * p, 360.0);
@@ -43,10 +44,10 @@ class PredictionThreads : public ::testing::Test {
  protected:
   void SetUp() override {
     for (int p = 0; p < 4; ++p) constants_.push_back(point_constants(p));
-    const fes::AtlasConstants* a = &constants_[0];
-    const fes::AtlasConstants* b = &constants_[1];
-    const fes::AtlasConstants* c = &constants_[2];
-    const fes::AtlasConstants* d = &constants_[3];
+    const AtlasColumns* a = &constants_[0];
+    const AtlasColumns* b = &constants_[1];
+    const AtlasColumns* c = &constants_[2];
+    const AtlasColumns* d = &constants_[3];
     add_hourly(a, 8000.0, 500);
     add_hourly(&land_, 8000.0, 37);
     add_hourly(b, 123.5, 1);
@@ -57,56 +58,46 @@ class PredictionThreads : public ::testing::Test {
     add_run(gappy, c);
     add_hourly(d, -30000.0, 2000);  // before the epoch, over 80 days
     add_hourly(b, 20000.0, 3);
-    // What predict_point sums: the 14 waves, then the minors inferred from them.
-    for (const fes::AtlasConstants* constants : run_constants_) {
-      run_harmonics_.push_back(fes::atlas_harmonics(*constants));
-      const std::vector<fes::Harmonic> minors = fes::infer_minor_constituents(*constants);
-      run_harmonics_.back().insert(run_harmonics_.back().end(), minors.begin(), minors.end());
-    }
+    // The 14 waves, then the minors inferred from them.
+    for (const AtlasColumns* constants : run_constants_)
+      run_harmonics_.push_back(atlas_harmonics_with_minors(*constants));
+    for (const std::vector<fes::Harmonic>& h : run_harmonics_) harmonics_of_run_.push_back(&h);
   }
 
-  void add_hourly(const fes::AtlasConstants* constants, double first_hours, int count) {
+  void add_hourly(const AtlasColumns* constants, double first_hours, int count) {
     const int start = static_cast<int>(time_hours_.size());
     for (int i = 0; i < count; ++i) time_hours_.push_back(first_hours + i);
     add_run(start, constants);
   }
 
-  void add_run(int start, const fes::AtlasConstants* constants) {
+  void add_run(int start, const AtlasColumns* constants) {
     runs_.push_back({start, static_cast<int>(time_hours_.size())});
     run_constants_.push_back(constants);
   }
 
-  std::vector<fes::AtlasConstants> constants_;
-  fes::AtlasConstants land_;  // all 0
+  std::vector<AtlasColumns> constants_;
+  AtlasColumns land_;  // all 0
   std::vector<double> time_hours_;
   std::vector<fes::PointSamples> runs_;
-  std::vector<const fes::AtlasConstants*> run_constants_;  // of each run
+  std::vector<const AtlasColumns*> run_constants_;         // of each run
   std::vector<std::vector<fes::Harmonic>> run_harmonics_;  // of each run
-  const std::thread::id caller_ = std::this_thread::get_id();
+  std::vector<const std::vector<fes::Harmonic>*> harmonics_of_run_;
 };
 
 TEST_F(PredictionThreads, EveryThreadCountGivesTheElevationsOfOneThreadBitForBit) {
-  // The reference: predict_point on each run in turn.
+  // The reference: predict_harmonics on each run in turn.
   std::vector<double> expected(time_hours_.size());
   for (std::size_t i = 0; i < runs_.size(); ++i)
-    fes::predict_point(*run_constants_[i], kCodeFrom1985, time_hours_.data() + runs_[i].start,
-                       runs_[i].end - runs_[i].start, expected.data() + runs_[i].start);
+    fes::predict_harmonics(run_harmonics_[i], kCodeFrom1985, time_hours_.data() + runs_[i].start,
+                           runs_[i].end - runs_[i].start, expected.data() + runs_[i].start);
   // The runs of A share their constants but not their times, and the land point is flat.
   ASSERT_NE(bits(expected[runs_[0].start]), bits(expected[runs_[3].start]));
   for (int k = runs_[1].start; k < runs_[1].end; ++k) ASSERT_EQ(bits(expected[k]), bits(0.0));
 
   for (int threads : {1, 2, 3, 4, 8, 16}) {
     std::vector<double> elevation_m(time_hours_.size(), std::numeric_limits<double>::quiet_NaN());
-    // The harmonics of each run are asked for once, in run order, on the calling thread.
-    std::vector<std::size_t> asked;
-    const auto harmonics_of = [&](std::size_t i) -> const std::vector<fes::Harmonic>& {
-      EXPECT_EQ(std::this_thread::get_id(), caller_);
-      asked.push_back(i);
-      return run_harmonics_[i];
-    };
-    fes::predict_points(runs_, harmonics_of, kCodeFrom1985, time_hours_.data(), elevation_m.data(),
-                        threads);
-    EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6})) << threads << " threads";
+    fes::predict_points(runs_, harmonics_of_run_, kCodeFrom1985, time_hours_.data(),
+                        elevation_m.data(), threads);
     for (std::size_t k = 0; k < expected.size(); ++k)
       ASSERT_EQ(bits(elevation_m[k]), bits(expected[k]))
           << threads << " threads, sample " << k << ": " << elevation_m[k] << " instead of "
@@ -114,32 +105,11 @@ TEST_F(PredictionThreads, EveryThreadCountGivesTheElevationsOfOneThreadBitForBit
   }
 }
 
-// Constants that cannot be had (an atlas that fails to read) end the prediction: the error
-// reaches the caller after every thread has stopped, and no run from the failed one on is
-// predicted.
-TEST_F(PredictionThreads, FailureToGetConstantsReachesTheCallerAfterTheThreadsStop) {
-  constexpr std::size_t kFailing = 4;
-  for (int threads : {1, 2, 4}) {
-    std::vector<double> elevation_m(time_hours_.size(), -99.0);
-    const auto harmonics_of = [&](std::size_t i) -> const std::vector<fes::Harmonic>& {
-      if (i == kFailing) throw std::runtime_error("atlas read failed");
-      return run_harmonics_[i];
-    };
-    EXPECT_THROW(fes::predict_points(runs_, harmonics_of, kCodeFrom1985, time_hours_.data(),
-                                     elevation_m.data(), threads),
-                 std::runtime_error)
-        << threads << " threads";
-    for (std::size_t i = kFailing; i < runs_.size(); ++i)
-      for (int k = runs_[i].start; k < runs_[i].end; ++k)
-        ASSERT_EQ(elevation_m[k], -99.0) << threads << " threads, run " << i << " sample " << k;
-  }
-}
-
 // A thread keeps the nodal factors of the days it has met. A point predicted after others,
 // by a thread that has kept factors of the same days, of other days, and more days than it
 // keeps (13 years), gets the elevations a fresh thread computes.
 TEST(PredictionThreadMemory, PointsPredictedBeforeChangeNoBit) {
-  const fes::AtlasConstants constants = point_constants(5);
+  const AtlasColumns constants = point_constants(5);
   std::vector<double> year_hours;  // 2023, hourly, from 1985
   for (int i = 0; i < 8761; ++i) year_hours.push_back(333096.0 + i);
   std::vector<double> decade_hours;  // every 6 hours from 2010 to 2023, backwards
@@ -147,8 +117,8 @@ TEST(PredictionThreadMemory, PointsPredictedBeforeChangeNoBit) {
 
   const auto predict = [&](const std::vector<double>& hours) {
     std::vector<double> elevation_m(hours.size());
-    fes::predict_point(constants, kCodeFrom1985, hours.data(), static_cast<int>(hours.size()),
-                       elevation_m.data());
+    fes::predict_harmonics(atlas_harmonics_with_minors(constants), kCodeFrom1985, hours.data(),
+                           static_cast<int>(hours.size()), elevation_m.data());
     return elevation_m;
   };
   std::vector<double> fresh;
