@@ -18,21 +18,21 @@ struct AtlasColumns {
 };
 
 // The 14 waves as harmonics of the constituent table, zero amplitudes included.
-inline std::vector<fes::Harmonic> atlas_harmonics(const AtlasColumns& columns) {
-  std::vector<fes::Harmonic> harmonics;
+inline std::vector<fes::WaveConstant> atlas_harmonics(const AtlasColumns& columns) {
+  std::vector<fes::WaveConstant> harmonics;
   for (std::size_t c = 0; c < fes::kAtlasWaves.size(); ++c) {
     const int constituent = fes::find_constituent(fes::kAtlasWaves[c]);
     if (constituent < 0)
       throw std::logic_error("no constituent " + std::string(fes::kAtlasWaves[c]));
-    harmonics.push_back({constituent, columns.amplitude_m[c], columns.phase_deg[c]});
+    harmonics.push_back({columns.amplitude_m[c], columns.phase_deg[c], constituent});
   }
   return harmonics;
 }
 
 // The 14 waves and the 16 minors inferred from them: all 30, zero amplitudes included.
-inline std::vector<fes::Harmonic> atlas_harmonics_with_minors(const AtlasColumns& columns) {
-  std::vector<fes::Harmonic> harmonics = atlas_harmonics(columns);
-  const std::vector<fes::Harmonic> minors = fes::infer_minor_constituents(harmonics);
+inline std::vector<fes::WaveConstant> atlas_harmonics_with_minors(const AtlasColumns& columns) {
+  std::vector<fes::WaveConstant> harmonics = atlas_harmonics(columns);
+  const std::vector<fes::WaveConstant> minors = fes::infer_minor_constituents(harmonics);
   harmonics.insert(harmonics.end(), minors.begin(), minors.end());
   return harmonics;
 }

@@ -27,7 +27,7 @@ AtlasColumns cascais() {
 }
 
 // Hobart (Australia) harmonic constants of the 34 waves of per-wave atlases, TICON-4 (as above).
-std::vector<fes::Harmonic> hobart_34_waves() {
+std::vector<fes::WaveConstant> hobart_34_waves() {
   struct Row {
     const char* name;
     double amplitude_m, phase_deg;
@@ -45,11 +45,11 @@ std::vector<fes::Harmonic> hobart_34_waves() {
       {"MN4", 0.001655, 213.4501},  {"MS4", 0.003389, 289.2882}, {"MKS2", 0.001592, 26.3579},
       {"N4", 0.000166, 252.5757},   {"M6", 0.002015, 303.6750},  {"M8", 0.000218, 116.5881},
       {"S4", 0.002048, 210.2151}};
-  std::vector<fes::Harmonic> held;
+  std::vector<fes::WaveConstant> held;
   for (const Row& row : rows) {
     const int constituent = fes::find_constituent(row.name);
     if (constituent < 0) throw std::runtime_error(std::string("unknown constituent ") + row.name);
-    held.push_back({constituent, row.amplitude_m, row.phase_deg});
+    held.push_back({row.amplitude_m, row.phase_deg, constituent});
   }
   return held;
 }
@@ -95,10 +95,10 @@ void run(benchmark::State& state, const std::vector<double>& times, bool infer_m
 // (2Q1, sigma1, rho1, chi1, pi1, phi1, theta1, OO1: 42 constituents), the inference included in
 // the time, as the prediction tool sums a 34-wave atlas at a point.
 void BM_YearHourly34WavesWithMinors(benchmark::State& state) {
-  const std::vector<fes::Harmonic> held = hobart_34_waves();
+  const std::vector<fes::WaveConstant> held = hobart_34_waves();
   measure(state, even_times(8784, 1.0), [&](const double* t, int count, double* elevations) {
-    std::vector<fes::Harmonic> harmonics = held;
-    const std::vector<fes::Harmonic> minors = fes::infer_minor_constituents(held);
+    std::vector<fes::WaveConstant> harmonics = held;
+    const std::vector<fes::WaveConstant> minors = fes::infer_minor_constituents(held);
     harmonics.insert(harmonics.end(), minors.begin(), minors.end());
     fes::predict_harmonics(harmonics, kCodeFrom1985, t, count, elevations);
   });

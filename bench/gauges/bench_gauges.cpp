@@ -40,8 +40,8 @@ namespace {
 struct Gauge {
   std::string station;
   std::string name;
-  std::vector<fes::Harmonic> constants;  // every constant the engine knows
-  std::vector<std::string> unknown;      // constituent names the engine does not know
+  std::vector<fes::WaveConstant> constants;  // every constant the engine knows
+  std::vector<std::string> unknown;          // constituent names the engine does not know
 };
 
 std::vector<Gauge> read_gauges(const std::string& path) {
@@ -62,7 +62,7 @@ std::vector<Gauge> read_gauges(const std::string& path) {
     if (index < 0)
       g.unknown.push_back(f[4]);
     else
-      g.constants.push_back({index, std::stod(f[5]), std::stod(f[6])});
+      g.constants.push_back({std::stod(f[5]), std::stod(f[6]), index});
   }
   return gauges;
 }
@@ -82,7 +82,7 @@ AtlasColumns atlas_waves_of(const Gauge& g) {
   AtlasColumns atlas;
   for (int c = 0; c < fes::kAtlasWaveCount; ++c) {
     const int wave = fes::find_constituent(fes::kAtlasWaves[static_cast<std::size_t>(c)]);
-    for (const fes::Harmonic& h : g.constants)
+    for (const fes::WaveConstant& h : g.constants)
       if (h.constituent == wave) {
         atlas.amplitude_m[static_cast<std::size_t>(c)] = h.amplitude_m;
         atlas.phase_deg[static_cast<std::size_t>(c)] = h.phase_deg;
@@ -98,13 +98,13 @@ constexpr const char* kPerWaveAtlasWaves[] = {
     "o1",  "p1",   "q1", "r2",  "s1",  "s2",  "s4",   "sa",  "ssa", "t2"};
 
 // The gauge's constants of the per-wave atlas waves, Sa and Ssa left out.
-std::vector<fes::Harmonic> per_wave_atlas_of(const Gauge& g) {
+std::vector<fes::WaveConstant> per_wave_atlas_of(const Gauge& g) {
   const int sa = fes::find_constituent("Sa"), ssa = fes::find_constituent("Ssa");
-  std::vector<fes::Harmonic> held;
+  std::vector<fes::WaveConstant> held;
   for (const char* name : kPerWaveAtlasWaves) {
     const int wave = fes::find_constituent(name);
     if (wave == sa || wave == ssa) continue;
-    for (const fes::Harmonic& h : g.constants)
+    for (const fes::WaveConstant& h : g.constants)
       if (h.constituent == wave) held.push_back(h);
   }
   return held;
@@ -192,18 +192,18 @@ int main(int argc, char** argv) {
   std::ostringstream details;
   for (const Gauge& g : gauges) {
     const AtlasColumns atlas = atlas_waves_of(g);
-    std::vector<fes::Harmonic> truth;
-    for (const fes::Harmonic& h : g.constants)
+    std::vector<fes::WaveConstant> truth;
+    for (const fes::WaveConstant& h : g.constants)
       if (h.constituent != sa && h.constituent != ssa) truth.push_back(h);
 
-    const std::vector<fes::Harmonic> inferred =
+    const std::vector<fes::WaveConstant> inferred =
         fes::infer_minor_constituents(atlas_harmonics(atlas));
-    std::vector<fes::Harmonic> kept = atlas_harmonics(atlas);
-    std::vector<fes::Harmonic> shared = kept;
-    for (const fes::Harmonic& h : inferred) {
+    std::vector<fes::WaveConstant> kept = atlas_harmonics(atlas);
+    std::vector<fes::WaveConstant> shared = kept;
+    for (const fes::WaveConstant& h : inferred) {
       if (omitted.count(h.constituent) != 0) continue;
       kept.push_back(h);
-      for (const fes::Harmonic& observed : truth)
+      for (const fes::WaveConstant& observed : truth)
         if (observed.constituent == h.constituent) shared.push_back(h);
     }
 
@@ -216,9 +216,9 @@ int main(int argc, char** argv) {
     fes::predict_harmonics(shared, kDateCode, t.data(), hours, b_shared.data());
     fes::predict_harmonics(truth, kDateCode, t.data(), hours, c.data());
 
-    const std::vector<fes::Harmonic> held = per_wave_atlas_of(g);
-    std::vector<fes::Harmonic> with_minors = held;
-    for (const fes::Harmonic& h : fes::infer_minor_constituents(held))
+    const std::vector<fes::WaveConstant> held = per_wave_atlas_of(g);
+    std::vector<fes::WaveConstant> with_minors = held;
+    for (const fes::WaveConstant& h : fes::infer_minor_constituents(held))
       if (omitted.count(h.constituent) == 0) with_minors.push_back(h);
     fes::predict_harmonics(with_minors, kDateCode, t.data(), hours, d.data());
     fes::predict_harmonics(held, kDateCode, t.data(), hours, e.data());
@@ -238,8 +238,8 @@ int main(int argc, char** argv) {
       for (const std::string& u : g.unknown) details << " " << u;
       details << "\n";
     }
-    for (const fes::Harmonic& minor : inferred) {
-      for (const fes::Harmonic& observed : truth) {
+    for (const fes::WaveConstant& minor : inferred) {
+      for (const fes::WaveConstant& observed : truth) {
         if (observed.constituent != minor.constituent) continue;
         const double diff_mm =
             1000.0 * std::abs(as_complex(minor.amplitude_m, minor.phase_deg) -

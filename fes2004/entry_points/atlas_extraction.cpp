@@ -55,7 +55,7 @@ int extract_constants(const char* atlas_path, int n, const double* lat_deg, cons
       }
       // A wave with no value at the point stays as the caller set it.
       for (std::size_t k = reading.first[i]; k < reading.first[i + 1]; ++k) {
-        const Harmonic& h = reading.known[k];
+        const WaveConstant& h = reading.known[k];
         if (h.constituent != constituent) continue;
         amplitude_m[i][c] = h.amplitude_m;
         phase_deg[i][c] = h.phase_deg;

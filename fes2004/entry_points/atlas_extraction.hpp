@@ -1,4 +1,5 @@
-// Harmonic constants of the atlas waves at points: what the library's extraction entry point runs.
+// WaveConstant constants of the atlas waves at points: what the library's extraction entry point
+// runs.
 #pragma once
 
 namespace fes {

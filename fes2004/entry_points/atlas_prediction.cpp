@@ -72,14 +72,14 @@ int predict_elevations(const char* atlas_path, int date_reference_code, int coun
     return 1;
   try {
     // The waves known at each point, and the minors inferred from them alone.
-    std::vector<std::vector<Harmonic>> harmonics(point_lat.size());
+    std::vector<std::vector<WaveConstant>> harmonics(point_lat.size());
     for (std::size_t p = 0; p < harmonics.size(); ++p) {
       harmonics[p].assign(reading.known.begin() + reading.first[p],
                           reading.known.begin() + reading.first[p + 1]);
-      const std::vector<Harmonic> minors = infer_minor_constituents(harmonics[p]);
+      const std::vector<WaveConstant> minors = infer_minor_constituents(harmonics[p]);
       harmonics[p].insert(harmonics[p].end(), minors.begin(), minors.end());
     }
-    std::vector<const std::vector<Harmonic>*> harmonics_of_run(runs.size());
+    std::vector<const std::vector<WaveConstant>*> harmonics_of_run(runs.size());
     for (std::size_t i = 0; i < runs.size(); ++i) harmonics_of_run[i] = &harmonics[point_of_run[i]];
     predict_points(runs, harmonics_of_run, date_reference_code, time_hours, elevation_m,
                    prediction_threads(count, runs.size()));

@@ -22,7 +22,7 @@ namespace fes {
 
 namespace {
 
-static_assert(std::is_trivially_copyable_v<Harmonic>,
+static_assert(std::is_trivially_copyable_v<WaveConstant>,
               "the constants of points pass between processes as bytes");
 
 // The files of an atlas: whether any needs a child process to be read, and their size.

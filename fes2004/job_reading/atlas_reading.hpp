@@ -12,9 +12,9 @@ namespace fes {
 
 // The waves an atlas holds and those known at each point of a job.
 struct AtlasReading {
-  std::vector<int> constituents;   // of the atlas waves, in the atlas's order
-  std::vector<std::size_t> first;  // point i knows known[first[i]] to known[first[i + 1] - 1]
-  std::vector<Harmonic> known;     // as extract_points gives them, point after point
+  std::vector<int> constituents;    // of the atlas waves, in the atlas's order
+  std::vector<std::size_t> first;   // point i knows known[first[i]] to known[first[i + 1] - 1]
+  std::vector<WaveConstant> known;  // as extract_points gives them, point after point
 };
 
 // Which of the atlas waves (indices into atlas.waves()) a job reads at its points.

@@ -32,7 +32,7 @@ std::vector<PointWaves> extract_points(const Atlas& atlas, const std::vector<std
         sample_wave_points(wave.grid, lat_deg, lon_deg, n);
     for (std::size_t i = 0; i < n; ++i) {
       if (values[i]) {
-        points[i].known.push_back({wave.constituent, values[i]->amplitude_m, values[i]->phase_deg});
+        points[i].known.push_back({values[i]->amplitude_m, values[i]->phase_deg, wave.constituent});
       } else {
         points[i].unknown.push_back(wave.constituent);
       }

@@ -11,8 +11,8 @@ namespace fes {
 
 // The waves of an atlas at one point.
 struct PointWaves {
-  std::vector<Harmonic> known;  // interpolated from the atlas, in the order asked for
-  std::vector<int> unknown;     // constituents asked for with no valid node near the point
+  std::vector<WaveConstant> known;  // interpolated from the atlas, in the order asked for
+  std::vector<int> unknown;         // constituents asked for with no valid node near the point
 };
 
 // The constants at each of n points of the atlas waves `which` (indices into atlas.waves()),

@@ -131,13 +131,13 @@ const std::array<Species, 2>& species_table() {
 
 }  // namespace
 
-std::vector<Harmonic> infer_minor_constituents(const std::vector<Harmonic>& held) {
-  const auto find_held = [&held](int constituent) -> const Harmonic* {
-    for (const Harmonic& h : held)
+std::vector<WaveConstant> infer_minor_constituents(const std::vector<WaveConstant>& held) {
+  const auto find_held = [&held](int constituent) -> const WaveConstant* {
+    for (const WaveConstant& h : held)
       if (h.constituent == constituent) return &h;
     return nullptr;
   };
-  std::vector<Harmonic> minors;
+  std::vector<WaveConstant> minors;
   std::size_t carried = 0;
   for (std::string_view name : kCarriedMinors)
     carried += find_held(find_constituent(name)) != nullptr;
@@ -146,7 +146,7 @@ std::vector<Harmonic> infer_minor_constituents(const std::vector<Harmonic>& held
     // Admittance of each node held: Z = a exp(-i g) / A (Munk & Cartwright 1966).
     std::array<std::optional<std::complex<double>>, 3> admittance{};
     for (std::size_t n = 0; n < 3; ++n) {
-      if (const Harmonic* node = find_held(species.node_constituents[n]))
+      if (const WaveConstant* node = find_held(species.node_constituents[n]))
         admittance[n] = std::polar(node->amplitude_m, -node->phase_deg * kDegToRad) /
                         species.node_equilibrium[n];
     }
@@ -174,7 +174,7 @@ std::vector<Harmonic> infer_minor_constituents(const std::vector<Harmonic>& held
       // The minor's constant: its equilibrium amplitude times the admittance.
       const std::complex<double> constant = r.equilibrium_amplitude * z;
       const double phase_deg = wrap_deg(360.0 - std::arg(constant) * kRadToDeg);
-      minors.push_back({r.constituent, std::abs(constant), phase_deg});
+      minors.push_back({std::abs(constant), phase_deg, r.constituent});
     }
   }
   return minors;

@@ -51,10 +51,10 @@ constexpr std::size_t kLanes = 4;
 
 class Predictor {
  public:
-  Predictor(const std::vector<Harmonic>& harmonics, int date_reference_code)
+  Predictor(const std::vector<WaveConstant>& harmonics, int date_reference_code)
       : epoch_mjd_(epoch_mjd(date_reference_code)) {
     const std::vector<Constituent>& table = constituents();
-    for (const Harmonic& h : harmonics) {
+    for (const WaveConstant& h : harmonics) {
       if (h.constituent < 0 || static_cast<std::size_t>(h.constituent) >= table.size()) continue;
       if (h.amplitude_m == 0.0) continue;
       const Constituent& c = table[static_cast<std::size_t>(h.constituent)];
@@ -205,7 +205,7 @@ class Predictor {
 
 }  // namespace
 
-void predict_harmonics(const std::vector<Harmonic>& harmonics, int date_reference_code,
+void predict_harmonics(const std::vector<WaveConstant>& harmonics, int date_reference_code,
                        const double* time_hours, int count, double* elevation_m) {
   if (count <= 0) return;
   Predictor predictor(harmonics, date_reference_code);

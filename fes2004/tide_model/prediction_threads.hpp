@@ -24,7 +24,7 @@ int prediction_threads(long long samples, std::size_t points);
 // `threads`. An exception of a prediction (out of memory) reaches the caller once every thread
 // has stopped.
 void predict_points(const std::vector<PointSamples>& points,
-                    const std::vector<const std::vector<Harmonic>*>& harmonics,
+                    const std::vector<const std::vector<WaveConstant>*>& harmonics,
                     int date_reference_code, const double* time_hours, double* elevation_m,
                     int threads);
 

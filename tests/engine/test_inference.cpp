@@ -69,9 +69,9 @@ std::complex<double> as_complex(double amplitude_m, double phase_deg) {
   return std::polar(amplitude_m, -phase_deg * kDeg);
 }
 
-std::map<std::string, fes::Harmonic> by_name(const std::vector<fes::Harmonic>& minors) {
-  std::map<std::string, fes::Harmonic> out;
-  for (const fes::Harmonic& h : minors)
+std::map<std::string, fes::WaveConstant> by_name(const std::vector<fes::WaveConstant>& minors) {
+  std::map<std::string, fes::WaveConstant> out;
+  for (const fes::WaveConstant& h : minors)
     out[std::string(fes::constituents()[static_cast<std::size_t>(h.constituent)].name)] = h;
   return out;
 }
@@ -87,7 +87,8 @@ TEST(Inference, InfersEveryDocumentedMinorOnce) {
   AtlasColumns atlas;
   set_species(atlas, 1, {0.5, 0.0});
   set_species(atlas, 2, {0.5, 0.0});
-  const std::vector<fes::Harmonic> minors = fes::infer_minor_constituents(atlas_harmonics(atlas));
+  const std::vector<fes::WaveConstant> minors =
+      fes::infer_minor_constituents(atlas_harmonics(atlas));
   const auto named = by_name(minors);
   EXPECT_EQ(named.size(), minors.size()) << "a constituent inferred twice";
   for (const Published& p : kMinors) EXPECT_EQ(named.count(p.name), 1u) << p.name;
@@ -111,7 +112,7 @@ TEST_P(EquilibriumTide, MinorsAreEquilibriumProportional) {
   const auto named = by_name(fes::infer_minor_constituents(atlas_harmonics(atlas)));
   for (const Published& p : kMinors) {
     SCOPED_TRACE(p.name);
-    const fes::Harmonic& h = named.at(p.name);
+    const fes::WaveConstant& h = named.at(p.name);
     EXPECT_NEAR(h.amplitude_m, c.scale * p.equilibrium_amplitude, 1e-12);
     const double phase = p.species == 1 ? c.diurnal_phase_deg : c.semidiurnal_phase_deg;
     EXPECT_NEAR(wrapped_difference_deg(h.phase_deg, phase), 0.0, 1e-9);
@@ -189,7 +190,7 @@ TEST(Inference, AdmittanceIsInterpolatedAndOnlyItsPhaseExtrapolated) {
   const auto named = by_name(fes::infer_minor_constituents(atlas_harmonics(atlas)));
   for (const Published& p : kMinors) {
     SCOPED_TRACE(p.name);
-    const fes::Harmonic& h = named.at(p.name);
+    const fes::WaveConstant& h = named.at(p.name);
     const std::complex<double> want =
         p.equilibrium_amplitude * expected_admittance(p.species, p.speed_deg_per_hour);
     // The engine's speeds agree with Schureman's to about 1e-6 deg/h.

@@ -57,13 +57,14 @@ TEST_P(RealGauge, InferredMinorsMatchObservedConstants) {
         atlas.amplitude_m[static_cast<std::size_t>(col)] = c.amplitude_m;
         atlas.phase_deg[static_cast<std::size_t>(col)] = c.phase_deg;
       }
-  const std::vector<fes::Harmonic> inferred = fes::infer_minor_constituents(atlas_harmonics(atlas));
+  const std::vector<fes::WaveConstant> inferred =
+      fes::infer_minor_constituents(atlas_harmonics(atlas));
   for (const Constant& observed : gauge.observed_minors) {
     SCOPED_TRACE(std::string(gauge.station) + " " + observed.name);
     const int index = fes::find_constituent(observed.name);
     ASSERT_GE(index, 0);
     int found = 0;
-    for (const fes::Harmonic& h : inferred) {
+    for (const fes::WaveConstant& h : inferred) {
       if (h.constituent != index) continue;
       ++found;
       const double difference_m = std::abs(as_complex(h.amplitude_m, h.phase_deg) -

@@ -71,24 +71,24 @@ TEST(PredictionReference, CascaisJanuary2024WithoutMinorsMatchesIndependentPredi
 }
 
 // Every constant of one station of gauges-full.csv as harmonics of the table.
-std::vector<fes::Harmonic> full_gauge_harmonics(const std::string& station) {
-  std::vector<fes::Harmonic> harmonics;
+std::vector<fes::WaveConstant> full_gauge_harmonics(const std::string& station) {
+  std::vector<fes::WaveConstant> harmonics;
   for (const test_data::GaugeRow& row : test_data::gauge_rows("gauges-full.csv"))
     if (row.station == station)
-      harmonics.push_back({fes::find_constituent(row.constituent), row.amplitude_m, row.phase_deg});
+      harmonics.push_back({row.amplitude_m, row.phase_deg, fes::find_constituent(row.constituent)});
   EXPECT_FALSE(harmonics.empty()) << station;
   return harmonics;
 }
 
 // The sum f H cos(V + u - G) evaluated term by term at one instant, with f and u taken at
 // the instant nodal_mjd.
-double direct_elevation_m(const std::vector<fes::Harmonic>& harmonics, double mjd,
+double direct_elevation_m(const std::vector<fes::WaveConstant>& harmonics, double mjd,
                           double nodal_mjd) {
   const fes::AstronomicalArguments a = fes::astronomical_arguments(mjd);
   const std::vector<fes::NodalCorrection> nodal =
       nodal_corrections(fes::astronomical_arguments(nodal_mjd));
   double sum = 0.0;
-  for (const fes::Harmonic& h : harmonics) {
+  for (const fes::WaveConstant& h : harmonics) {
     const std::size_t c = static_cast<std::size_t>(h.constituent);
     const double v = fes::equilibrium_argument_deg(fes::constituents()[c], a);
     sum +=
@@ -112,7 +112,8 @@ class EvenlySpacedTimes : public testing::TestWithParam<EvenSeries> {};
 // own instant, the daily nodal update costs well under a tenth of a millimetre.
 TEST_P(EvenlySpacedTimes, MatchTermByTermEvaluation) {
   const EvenSeries& s = GetParam();
-  const std::vector<fes::Harmonic> harmonics = full_gauge_harmonics("ticon-hobart-61220-aus-bom");
+  const std::vector<fes::WaveConstant> harmonics =
+      full_gauge_harmonics("ticon-hobart-61220-aus-bom");
   ASSERT_EQ(harmonics.size(), 50u);
   std::vector<double> times(static_cast<std::size_t>(s.count));
   for (int k = 0; k < s.count; ++k)
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Times in any order give what each time gives alone, and what the evenly spaced run gives.
 TEST(UnevenTimes, GiveTheSameElevationsAsEvenlySpacedOnes) {
-  const std::vector<fes::Harmonic> harmonics = full_gauge_harmonics("noaa-9410230");
+  const std::vector<fes::WaveConstant> harmonics = full_gauge_harmonics("noaa-9410230");
   const int count = 500;
   std::vector<double> even(count);
   for (int k = 0; k < count; ++k) even[static_cast<std::size_t>(k)] = 300000.0 + 0.5 * k;
@@ -196,7 +197,7 @@ TEST(Prediction, EmptyAndZeroInputs) {
   double elevation = 42.0;
   fes::predict_harmonics({}, 2, &time, 1, &elevation);
   EXPECT_EQ(elevation, 0.0);
-  fes::predict_harmonics({{fes::find_constituent("M2"), 1.0, 0.0}}, 2, &time, 0, &elevation);
+  fes::predict_harmonics({{1.0, 0.0, fes::find_constituent("M2")}}, 2, &time, 0, &elevation);
   EXPECT_EQ(elevation, 0.0);  // count 0 writes nothing
   fes::predict_harmonics(atlas_harmonics_with_minors(AtlasColumns{}), 2, &time, 1, &elevation);
   EXPECT_EQ(elevation, 0.0);

@@ -61,7 +61,7 @@ class PredictionThreads : public ::testing::Test {
     // The 14 waves, then the minors inferred from them.
     for (const AtlasColumns* constants : run_constants_)
       run_harmonics_.push_back(atlas_harmonics_with_minors(*constants));
-    for (const std::vector<fes::Harmonic>& h : run_harmonics_) harmonics_of_run_.push_back(&h);
+    for (const std::vector<fes::WaveConstant>& h : run_harmonics_) harmonics_of_run_.push_back(&h);
   }
 
   void add_hourly(const AtlasColumns* constants, double first_hours, int count) {
@@ -79,9 +79,9 @@ class PredictionThreads : public ::testing::Test {
   AtlasColumns land_;  // all 0
   std::vector<double> time_hours_;
   std::vector<fes::PointSamples> runs_;
-  std::vector<const AtlasColumns*> run_constants_;         // of each run
-  std::vector<std::vector<fes::Harmonic>> run_harmonics_;  // of each run
-  std::vector<const std::vector<fes::Harmonic>*> harmonics_of_run_;
+  std::vector<const AtlasColumns*> run_constants_;             // of each run
+  std::vector<std::vector<fes::WaveConstant>> run_harmonics_;  // of each run
+  std::vector<const std::vector<fes::WaveConstant>*> harmonics_of_run_;
 };
 
 TEST_F(PredictionThreads, EveryThreadCountGivesTheElevationsOfOneThreadBitForBit) {
