@@ -85,9 +85,22 @@ int samplecount(long long window_s, int dt_s) {
   return static_cast<int>(m);
 }
 
-int readfile(Reader& r, std::vector<double>& lat_deg, std::vector<double>& lon_deg,
-             std::vector<double>& time_hours, std::vector<double>& elevation_m,
-             const int reference[6], int& n, int& m) {
+// Hours since the epoch of sample i, i × dt seconds after the start. The offset is computed
+// through tenths of a second, (i × 0.1) × dt / 0.1, as the input format's times always have
+// been: it can differ from i × dt in the last bits, and the series files keep those bytes.
+double samplehours(double hstart, int i, int dt_s) {
+  return hstart + ((i * 0.1) * dt_s / 0.1) / 3600;
+}
+
+// The sampled time window of the input.
+struct Window {
+  double hstart = 0;  // hours from the reference to START
+  int dt_s = 0;
+  int m = 0;  // samples per point
+};
+
+// Reads the START, END and DT lines into `window`; returns noFailure or the failure's code.
+int readwindow(Reader& r, const int reference[6], Window& window) {
   printline("About running findline");
   findline(r.in, "START", r.line);
   printline("Run findline OK");
@@ -100,8 +113,8 @@ int readfile(Reader& r, std::vector<double>& lat_deg, std::vector<double>& lon_d
   int start[6];
   readdate(r.tokens, start);
   if (!incalendar("START", start, reference)) return reported;
-  const double hstart = date2hours(start, reference);
-  printline("hstart ", hstart);
+  window.hstart = date2hours(start, reference);
+  printline("hstart ", window.hstart);
 
   if (!findtokens(r, "END", 8)) return badEnd;
   int end[6];
@@ -110,12 +123,74 @@ int readfile(Reader& r, std::vector<double>& lat_deg, std::vector<double>& lon_d
   printline("hend ", date2hours(end, reference));
 
   if (!findtokens(r, "DT", 3)) return badDt;
-  const int dt_s = readint(r.tokens[2].c_str());
-  printline("dt time interval ", dt_s);
+  window.dt_s = readint(r.tokens[2].c_str());
+  printline("dt time interval ", window.dt_s);
 
-  m = samplecount(date2seconds(end, start), dt_s);
-  if (m == 0) return reported;
-  printline("m time intervals ", m);
+  window.m = samplecount(date2seconds(end, start), window.dt_s);
+  if (window.m == 0) return reported;
+  printline("m time intervals ", window.m);
+  return noFailure;
+}
+
+// Makes room for `count` samples in the four prediction arrays; false, with an ERROR line,
+// when there is not enough memory.
+bool reservearrays(long long count, std::vector<double>& lat_deg, std::vector<double>& lon_deg,
+                   std::vector<double>& time_hours, std::vector<double>& elevation_m) {
+  const unsigned long long bytes = 4ULL * sizeof(double) * static_cast<unsigned long long>(count);
+  std::vector<double> lat, lon, time, elevation;
+  try {
+    if (!fitsinmemory(bytes)) throw std::bad_alloc();
+    // Positions and times are appended point by point, so they are only reserved: zero-filling
+    // them first would be a second pass over the largest arrays of the run. Huge pages are
+    // asked for before anything is written to the four arrays.
+    for (std::vector<double>* array : {&lat, &lon, &time, &elevation}) {
+      array->reserve(count);
+      advisehugepages(array->data(), count * sizeof(double));
+    }
+    elevation.resize(count);
+  } catch (const std::bad_alloc&) {
+    printline("ERROR loadinput: not enough memory for samples (n*m): ", count);
+    return false;
+  }
+  lat_deg.swap(lat);
+  lon_deg.swap(lon);
+  time_hours.swap(time);
+  elevation_m.swap(elevation);
+  return true;
+}
+
+// Reads the n point lines after begin_xyz and appends the m samples of each point, in
+// point-major order: sample i of point j lands at index(j, i, m).
+void readpoints(Reader& r, const Window& window, int n, std::vector<double>& lat_deg,
+                std::vector<double>& lon_deg, std::vector<double>& time_hours) {
+  const int m = window.m;
+  findline(r.in, "begin_xyz", r.line);
+  printline("Run findline OK");
+  for (int j = 0; j < n; ++j) {
+    std::getline(r.in, r.line);
+    tokenize(r.line, r.tokens);
+    if (r.tokens.size() < 2)
+      printline("WARNING: point line " + std::to_string(j + 1) +
+                " has fewer than 2 tokens, its missing coordinates are 0");
+    const double lon_j = coordinate(r.tokens, 0, j + 1, "longitude");
+    const double lat_j = coordinate(r.tokens, 1, j + 1, "latitude");
+    checklatitude(j + 1, lat_j);
+    lat_deg.insert(lat_deg.end(), m, lat_j);
+    lon_deg.insert(lon_deg.end(), m, lon_j);
+    if (j == 0) {
+      for (int i = 0; i < m; ++i) time_hours.push_back(samplehours(window.hstart, i, window.dt_s));
+    } else {  // the times of the first point again, within the room reserved
+      std::copy_n(time_hours.begin(), m, std::back_inserter(time_hours));
+    }
+  }
+}
+
+int readfile(Reader& r, std::vector<double>& lat_deg, std::vector<double>& lon_deg,
+             std::vector<double>& time_hours, std::vector<double>& elevation_m,
+             const int reference[6], int& n, int& m) {
+  Window window;
+  if (const int failure = readwindow(r, reference, window); failure != noFailure) return failure;
+  m = window.m;
 
   findline(r.in, "begin_xyz", r.line);
   printline("Run findline OK");
@@ -128,49 +203,9 @@ int readfile(Reader& r, std::vector<double>& lat_deg, std::vector<double>& lon_d
     printline("ERROR loadinput: too many samples (n*m) for a 32-bit count: ", count);
     return reported;
   }
-  // The four prediction arrays.
-  const unsigned long long bytes = 4ULL * sizeof(double) * static_cast<unsigned long long>(count);
-  std::vector<double> lat, lon, time, elevation;
-  try {
-    if (!fitsinmemory(bytes)) throw std::bad_alloc();
-    // Positions and times are appended point by point below, so they are only reserved:
-    // zero-filling them first would be a second pass over the largest arrays of the run.
-    // Huge pages are asked for before anything is written to the four arrays.
-    for (std::vector<double>* array : {&lat, &lon, &time, &elevation}) {
-      array->reserve(count);
-      advisehugepages(array->data(), count * sizeof(double));
-    }
-    elevation.resize(count);
-  } catch (const std::bad_alloc&) {
-    printline("ERROR loadinput: not enough memory for samples (n*m): ", count);
-    return reported;
-  }
-  lat_deg.swap(lat);
-  lon_deg.swap(lon);
-  time_hours.swap(time);
-  elevation_m.swap(elevation);
+  if (!reservearrays(count, lat_deg, lon_deg, time_hours, elevation_m)) return reported;
   printline("m*n=", static_cast<int>(count));
-
-  findline(r.in, "begin_xyz", r.line);
-  printline("Run findline OK");
-  for (int j = 0; j < n; ++j) {
-    std::getline(r.in, r.line);
-    tokenize(r.line, r.tokens);
-    if (r.tokens.size() < 2)
-      printline("WARNING: point line " + std::to_string(j + 1) +
-                " has fewer than 2 tokens, its missing coordinates are 0");
-    const double lon_j = coordinate(r.tokens, 0, j + 1, "longitude");
-    const double lat_j = coordinate(r.tokens, 1, j + 1, "latitude");
-    checklatitude(j + 1, lat_j);
-    // Appended in point-major order: sample i of point j lands at index(j, i, m).
-    lat_deg.insert(lat_deg.end(), m, lat_j);
-    lon_deg.insert(lon_deg.end(), m, lon_j);
-    if (j == 0) {
-      for (int i = 0; i < m; ++i) time_hours.push_back(hstart + ((i * 0.1) * dt_s / 0.1) / 3600);
-    } else {  // the times of the first point again, within the room reserved above
-      std::copy_n(time_hours.begin(), m, std::back_inserter(time_hours));
-    }
-  }
+  readpoints(r, window, n, lat_deg, lon_deg, time_hours);
   return noFailure;
 }
 
