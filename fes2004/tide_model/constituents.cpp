@@ -85,21 +85,20 @@ std::vector<Constituent> build_table() {
       {"N2", {2, -1, 0, 1, 0, 0}, 0, K::m2, {}},       // 2T - 3s + 2h + p
       {"NU2", {2, -1, 2, -1, 0, 0}, 0, K::m2, {}},     // 2T - 3s + 4h - p
       {"3N2", {2, -1, 0, 0, 0, 0}, 0, K::m2, {}},      // third-degree line beside N2
-      {"MA2", {2, 0, -1, 0, 0, 0}, 0, K::m2, {}},      // 2T - 2s + h
+      {"MA2", {2, 0, -1, 0, 0, 0}, 0, K::none, {}},    // 2T - 2s + h
       {"M2", {2, 0, 0, 0, 0, 0}, 0, K::m2, {}},        // 2T - 2s + 2h
-      {"MB2", {2, 0, 1, 0, 0, 0}, 0, K::m2, {}},       // 2T - 2s + 3h
+      {"MB2", {2, 0, 1, 0, 0, 0}, 0, K::none, {}},     // 2T - 2s + 3h
       {"LAMBDA2", {2, 1, -2, 1, 0, 0}, 2, K::m2, {}},  // 2T - s + p + 180
-      {"3L2", {2, 1, 0, 0, 0, 0}, 0, K::m2, {}},       // third-degree line beside L2
+      {"3L2", {2, 1, 0, 0, 0, 0}, 0, K::l2, {}},       // third-degree line beside L2
       {"L2", {2, 1, 0, -1, 0, 0}, 2, K::l2, {}},       // 2T - s + 2h - p + 180
       {"T2", {2, 2, -3, 0, 0, 1}, 0, K::none, {}},     // 2T - h + p1
       {"S2", {2, 2, -2, 0, 0, 0}, 0, K::none, {}},     // 2T
       {"R2", {2, 2, -1, 0, 0, -1}, 2, K::none, {}},    // 2T + h - p1 + 180
       {"K2", {2, 2, 0, 0, 0, 0}, 0, K::k2, {}},        // 2T + 2h
       // Terdiurnal.
-      {"M3", {3, 0, 0, 0, 0, 0}, 0, K::m3, {}},      // 3T - 3s + 3h
-      {"T3", {3, 3, -4, 0, 0, 1}, 0, K::none, {}},   // 3T - h + p1
-      {"S3", {3, 3, -3, 0, 0, 0}, 0, K::none, {}},   // 3T
-      {"R3", {3, 3, -2, 0, 0, -1}, 0, K::none, {}},  // 3T + h - p1
+      {"M3", {3, 0, 0, 0, 0, 0}, 2, K::m3, {}},     // 3T - 3s + 3h + 180
+      {"T3", {3, 3, -4, 0, 0, 0}, 0, K::none, {}},  // 3T - h
+      {"S3", {3, 3, -3, 0, 0, 0}, 2, K::none, {}},  // 3T + 180
   };
   // Shallow-water and compound constituents.
   t.push_back(compound(t, "MKS2", {{"M2", 1}, {"K2", 1}, {"S2", -1}}));
@@ -121,6 +120,7 @@ std::vector<Constituent> build_table() {
   t.push_back(compound(t, "S6", {{"S2", 3}}));
   t.push_back(compound(t, "M8", {{"M2", 4}}));
   t.push_back(compound(t, "MSf", {{"S2", 1}, {"M2", -1}}));  // 2s - 2h, the nodal terms of M2
+  t.push_back(compound(t, "R3", {{"S2", 1}, {"K1", 1}}));    // 3T + h - 90, also named SK3
   return t;
 }
 

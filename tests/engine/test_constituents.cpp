@@ -70,7 +70,8 @@ TEST(ConstituentSpeeds, FollowMeeusRates) {
 }
 
 // Schureman's argument a T + b s + c h + d p + e p1 + k degrees, T the hour angle of the
-// mean Sun; in the table's terms T = tau - h + s.
+// mean Sun; in the table's terms T = tau - h + s. M3 takes the half turn of Foreman (1977) and
+// the IHO list, which Schureman's Table 2 lacks.
 struct SchuremanArgument {
   const char* name;
   int t, s, h, p, p1;
@@ -87,7 +88,7 @@ constexpr SchuremanArgument kSchuremanArguments[] = {
     {"LAMBDA2", 2, -1, 0, 1, 0, 180}, {"L2", 2, -1, 2, -1, 0, 180},
     {"T2", 2, 0, -1, 0, 1, 0},        {"R2", 2, 0, 1, 0, -1, 180},
     {"K2", 2, 0, 2, 0, 0, 0},         {"2MK3", 3, -4, 3, 0, 0, 90},
-    {"MK3", 3, -2, 3, 0, 0, -90},     {"M3", 3, -3, 3, 0, 0, 0},
+    {"MK3", 3, -2, 3, 0, 0, -90},     {"M3", 3, -3, 3, 0, 0, 180},
     {"MSf", 0, 2, -2, 0, 0, 0},       {"Sa", 0, 0, 1, 0, 0, 0},
     {"Ssa", 0, 0, 2, 0, 0, 0},        {"2Q1", 1, -4, 1, 2, 0, 90},
     {"SIGMA1", 1, -4, 3, 0, 0, 90},   {"CHI1", 1, -1, 3, -1, 0, -90},
