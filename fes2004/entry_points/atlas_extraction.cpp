@@ -71,8 +71,8 @@ int extract_constants(const char* atlas_path, int n, const double* lat_deg, cons
   // The atlas waves of the 14 columns, in column order.
   const WaveChoice columns = [](const Atlas& atlas) {
     std::vector<std::size_t> which;
-    for (std::string_view name : kAtlasWaves) {
-      if (const AtlasWave* wave = atlas.find(find_constituent(name)))
+    for (int constituent : kAtlasWaveConstituents) {
+      if (const AtlasWave* wave = atlas.find(constituent))
         which.push_back(static_cast<std::size_t>(wave - atlas.waves().data()));
     }
     return which;
@@ -81,7 +81,7 @@ int extract_constants(const char* atlas_path, int n, const double* lat_deg, cons
   if (read_atlas(atlas_path, columns, lat_deg, lon_deg, static_cast<std::size_t>(n), reading) != 0)
     return 1;
   for (int c = 0; c < kAtlasWaveCount; ++c) {
-    const int constituent = find_constituent(kAtlasWaves[static_cast<std::size_t>(c)]);
+    const int constituent = kAtlasWaveConstituents[static_cast<std::size_t>(c)];
     const bool held = std::find(reading.constituents.begin(), reading.constituents.end(),
                                 constituent) != reading.constituents.end();
     for (int i = 0; i < n; ++i) {

@@ -62,9 +62,9 @@ std::vector<double> predict_single_wave(const std::string& wave,
   grid.lon_deg = fixture::axis(-10, 1, 2);
   grid.lat_deg = fixture::axis(38, 1, 2);
   const std::string path = dir.file("atlas.nc");
-  fixture::write_netcdf(path, grid,
-                        fixture::wave_pair(wave, std::vector<double>(4, 1.0),
-                                           std::vector<double>(4, 0.0)));
+  fixture::write_netcdf(
+      path, grid,
+      fixture::wave_pair(wave, std::vector<double>(4, 1.0), std::vector<double>(4, 0.0)));
   const int n = static_cast<int>(time_hours.size());
   const std::vector<double> lat(time_hours.size(), 38.5), lon(time_hours.size(), -9.5);
   std::vector<double> elevation(time_hours.size(), std::nan(""));

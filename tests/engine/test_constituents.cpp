@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "test_data.hpp"
 #include "tide_model/constituents.hpp"
@@ -109,11 +110,40 @@ TEST(ConstituentArguments, MatchSchuremanTable2) {
 
 TEST(ConstituentNames, AliasesAndCaseResolveToTheCanonicalEntry) {
   const std::pair<const char*, const char*> same[] = {
-      {"RHO", "RHO1"},      {"rho1", "RHO1"},  {"SGM", "SIGMA1"}, {"LAM2", "LAMBDA2"},
-      {"EP2", "EPS2"},      {"ALPHA2", "MA2"}, {"BETA2", "MB2"},  {"MF", "Mf"},
-      {"MM", "Mm"},         {"MSQM", "MSqm"},  {"MTM", "Mtm"},    {"msf", "MSf"},
-      {"m2", "M2"},         {"SA", "Sa"},      {"SSA", "Ssa"},    {"la2", "LAMBDA2"},
-      {"epsilon2", "EPS2"}, {"eps2", "EPS2"},
+      {"RHO", "RHO1"},
+      {"rho1", "RHO1"},
+      {"SGM", "SIGMA1"},
+      {"LAM2", "LAMBDA2"},
+      {"EP2", "EPS2"},
+      {"ALPHA2", "MA2"},
+      {"BETA2", "MB2"},
+      {"MF", "Mf"},
+      {"MM", "Mm"},
+      {"MSQM", "MSqm"},
+      {"MTM", "Mtm"},
+      {"msf", "MSf"},
+      {"m2", "M2"},
+      {"SA", "Sa"},
+      {"SSA", "Ssa"},
+      {"la2", "LAMBDA2"},
+      {"epsilon2", "EPS2"},
+      {"eps2", "EPS2"},
+      // Spellings of the atlas families' file and variable names.
+      {"sig1", "SIGMA1"},
+      {"2n", "2N2"},
+      {"e2", "EPS2"},
+      {"lam2", "LAMBDA2"},
+      {"mu2", "MU2"},
+      {"nu2", "NU2"},
+      {"Nu2", "NU2"},
+      {"MF", "Mf"},
+      {"t2", "T2"},
+      {"r2", "R2"},
+      {"l2", "L2"},
+      {"msqm", "MSqm"},
+      {"mtm", "Mtm"},
+      {"sk3", "R3"},
+      {"the1", "THETA1"},
   };
   for (const auto& [alias, canonical] : same) {
     EXPECT_GE(fes::find_constituent(canonical), 0) << canonical;
@@ -123,12 +153,17 @@ TEST(ConstituentNames, AliasesAndCaseResolveToTheCanonicalEntry) {
     EXPECT_EQ(fes::find_constituent(unknown), -1) << unknown;
 }
 
-TEST(ConstituentNames, CanonicalNamesAreUnique) {
+TEST(ConstituentNames, CanonicalNamesAndAliasesAreUnique) {
   std::set<std::string> upper;
-  for (const fes::Constituent& c : fes::constituents()) {
-    std::string name(c.name);
+  const auto add = [&upper](std::string_view spelling) {
+    std::string name(spelling);
     for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     EXPECT_TRUE(upper.insert(name).second) << name;
+  };
+  for (const fes::Constituent& c : fes::constituents()) {
+    add(c.name);
+    for (std::string_view alias : c.aliases)
+      if (!alias.empty()) add(alias);
   }
 }
 
