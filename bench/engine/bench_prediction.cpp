@@ -4,6 +4,8 @@
 // sums such an atlas: 42 constituents).
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "tide_model/constituents.hpp"
@@ -43,8 +45,11 @@ std::vector<fes::Harmonic> hobart_34_waves() {
       {"N4", 0.000166, 252.5757},   {"M6", 0.002015, 303.6750},  {"M8", 0.000218, 116.5881},
       {"S4", 0.002048, 210.2151}};
   std::vector<fes::Harmonic> held;
-  for (const Row& row : rows)
-    held.push_back({fes::find_constituent(row.name), row.amplitude_m, row.phase_deg});
+  for (const Row& row : rows) {
+    const int constituent = fes::find_constituent(row.name);
+    if (constituent < 0) throw std::logic_error(std::string("no constituent named ") + row.name);
+    held.push_back({constituent, row.amplitude_m, row.phase_deg});
+  }
   return held;
 }
 

@@ -9,16 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "constituent_lookup.hpp"
 #include "test_data.hpp"
 #include "tide_model/constituents.hpp"
 
 namespace {
-
-const fes::Constituent& named(const char* name) {
-  const int index = fes::find_constituent(name);
-  EXPECT_GE(index, 0) << name;
-  return fes::constituents()[static_cast<std::size_t>(index)];
-}
 
 struct PublishedSpeed {
   const char* name;
@@ -47,7 +42,8 @@ TEST(ConstituentSpeeds, MatchPublishedSpeeds) {
   for (const PublishedSpeed& p : kPublishedSpeeds) {
     // 5e-7 deg/h: below the rate of the solar perigee (2e-6 deg/h), above the rounding of the
     // published figures and the difference between Meeus' and Newcomb's rates.
-    EXPECT_NEAR(fes::speed_deg_per_hour(named(p.name)), p.speed_deg_per_hour, 5e-7) << p.name;
+    EXPECT_NEAR(fes::speed_deg_per_hour(lookup::named(p.name)), p.speed_deg_per_hour, 5e-7)
+        << p.name;
   }
 }
 
@@ -101,7 +97,7 @@ constexpr SchuremanArgument kSchuremanArguments[] = {
 
 TEST(ConstituentArguments, MatchSchuremanTable2) {
   for (const SchuremanArgument& a : kSchuremanArguments) {
-    const fes::Constituent& c = named(a.name);
+    const fes::Constituent& c = lookup::named(a.name);
     const std::array<int, 6> expected = {a.t, a.s + a.t, a.h - a.t, a.p, 0, a.p1};
     EXPECT_EQ(c.doodson, expected) << a.name;
     EXPECT_EQ(((90 * c.phase_quarters - a.offset_deg) % 360 + 360) % 360, 0) << a.name;

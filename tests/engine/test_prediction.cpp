@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/constants.hpp"
+#include "constituent_lookup.hpp"
 #include "nodal_corrections.hpp"
 #include "test_data.hpp"
 #include "tide_model/astronomy.hpp"
@@ -74,7 +75,7 @@ std::vector<fes::Harmonic> full_gauge_harmonics(const std::string& station) {
   std::vector<fes::Harmonic> harmonics;
   for (const test_data::GaugeRow& row : test_data::gauge_rows("gauges-full.csv"))
     if (row.station == station)
-      harmonics.push_back({fes::find_constituent(row.constituent), row.amplitude_m, row.phase_deg});
+      harmonics.push_back({lookup::index_of(row.constituent), row.amplitude_m, row.phase_deg});
   EXPECT_FALSE(harmonics.empty()) << station;
   return harmonics;
 }
@@ -195,7 +196,7 @@ TEST(Prediction, EmptyAndZeroInputs) {
   double elevation = 42.0;
   fes::predict_harmonics({}, 2, &time, 1, &elevation);
   EXPECT_EQ(elevation, 0.0);
-  fes::predict_harmonics({{fes::find_constituent("M2"), 1.0, 0.0}}, 2, &time, 0, &elevation);
+  fes::predict_harmonics({{lookup::index_of("M2"), 1.0, 0.0}}, 2, &time, 0, &elevation);
   EXPECT_EQ(elevation, 0.0);  // count 0 writes nothing
   fes::predict_point(fes::AtlasConstants{}, 2, &time, 1, &elevation);
   EXPECT_EQ(elevation, 0.0);
