@@ -27,8 +27,8 @@ int fes2004_constituent_index(const char *name);
 /* Harmonic constants of the 14 atlas constituents at n points.
  * amplitude[i][c] (metres) and phase[i][c] (degrees, Greenwich phase lag, [0, 360))
  * for point i and column c, column c holding the wave fes2004_wave_name(c) names. Entries of
- * points that cannot be interpolated are left as the caller set them. `flag` is reserved (callers pass 1).
- * Returns 0 on success, non-zero when the atlas cannot be used at all. */
+ * points that cannot be interpolated are left as the caller set them. `flag` is reserved (callers
+ * pass 1). Returns 0 on success, non-zero when the atlas cannot be used at all. */
 int fes2004_extraction(const char *atlas_path, int n, const double *lat_deg, const double *lon_deg,
                        double **amplitude, double **phase, int flag);
 
