@@ -110,7 +110,10 @@ both("NU2", "nu2");
 // The third-degree line 245.555 (Cartwright & Tayler 1971), 2 tau - s, which neaps lacks.
 withNodalOf("3N2", (a) => 2 * a["T+h-s"].value - a.s.value, "N2",
             "V = 2(T + h - s) - s from its mean longitudes; f and u of N2");
-for (const name of ["MA2", "M2", "MB2"]) both(name);
+// MA2 and MB2: the IHO list's nodal code for them is M2's; neaps reads that code as none.
+withNodalOf("MA2", "MA2", "M2", "argument of MA2; f and u of M2");
+both("M2");
+withNodalOf("MB2", "MB2", "M2", "argument of MB2; f and u of M2");
 both("LAMBDA2", "lambda2");
 for (const name of ["3L2", "L2", "T2", "S2", "R2", "K2"]) both(name);
 for (const name of ["M3", "T3", "S3", "R3"]) both(name);

@@ -21,7 +21,7 @@ enum class NodalKind {
   o1,        // formula 75: O1, Q1, 2Q1, sigma1, rho1
   j1,        // formula 76: J1, chi1, theta1
   oo1,       // formula 77: OO1
-  m2,        // formula 78: M2, N2, 2N2, mu2, nu2, lambda2, eps2, 3N2
+  m2,        // formula 78: M2, N2, 2N2, mu2, nu2, lambda2, eps2, 3N2, MA2, MB2
   m3,        // formula 149: M3
   m1,        // formulas 206, 207: M1
   l2,        // formulas 215, 213: L2, 3L2
@@ -200,11 +200,11 @@ inline constexpr std::array<Constituent, 61> kRows = {{
     wave("NU2", {2, -1, 2, -1, 0, 0}, 0, K::m2)
         .inferring(I::carried_minor, 0.022994),  // 2T - 3s + 4h - p
     wave("3N2", {2, -1, 0, 0, 0, 0}, 0, K::m2),  // third-degree line beside N2
-    wave("MA2", {2, 0, -1, 0, 0, 0}, 0, K::none).also_named({"ALPHA2", "ALP2"}),  // 2T - 2s + h
+    wave("MA2", {2, 0, -1, 0, 0, 0}, 0, K::m2).also_named({"ALPHA2", "ALP2"}),  // 2T - 2s + h
     wave("M2", {2, 0, 0, 0, 0, 0}, 0, K::m2)                                      // 2T - 2s + 2h
         .in_column(3)
         .inferring(I::node, 0.632208),
-    wave("MB2", {2, 0, 1, 0, 0, 0}, 0, K::none).also_named({"BETA2", "BET2"}),  // 2T - 2s + 3h
+    wave("MB2", {2, 0, 1, 0, 0, 0}, 0, K::m2).also_named({"BETA2", "BET2"}),  // 2T - 2s + 3h
     wave("LAMBDA2", {2, 1, -2, 1, 0, 0}, 2, K::m2)                              // 2T - s + p + 180
         .also_named({"LAM2", "LDA2", "LA2"})
         .inferring(I::carried_minor, 0.004662),
