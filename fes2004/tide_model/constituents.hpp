@@ -201,11 +201,11 @@ inline constexpr std::array<Constituent, 61> kRows = {{
         .inferring(I::carried_minor, 0.022994),  // 2T - 3s + 4h - p
     wave("3N2", {2, -1, 0, 0, 0, 0}, 0, K::m2),  // third-degree line beside N2
     wave("MA2", {2, 0, -1, 0, 0, 0}, 0, K::m2).also_named({"ALPHA2", "ALP2"}),  // 2T - 2s + h
-    wave("M2", {2, 0, 0, 0, 0, 0}, 0, K::m2)                                      // 2T - 2s + 2h
+    wave("M2", {2, 0, 0, 0, 0, 0}, 0, K::m2)                                    // 2T - 2s + 2h
         .in_column(3)
         .inferring(I::node, 0.632208),
     wave("MB2", {2, 0, 1, 0, 0, 0}, 0, K::m2).also_named({"BETA2", "BET2"}),  // 2T - 2s + 3h
-    wave("LAMBDA2", {2, 1, -2, 1, 0, 0}, 2, K::m2)                              // 2T - s + p + 180
+    wave("LAMBDA2", {2, 1, -2, 1, 0, 0}, 2, K::m2)                            // 2T - s + p + 180
         .also_named({"LAM2", "LDA2", "LA2"})
         .inferring(I::carried_minor, 0.004662),
     wave("3L2", {2, 1, 0, 0, 0, 0}, 0, K::l2),  // third-degree line beside L2
