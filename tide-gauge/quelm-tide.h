@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-// Number of constituent columns of the amplitude and phase matrices.
-constexpr int constituentcount = 14;
+#include "fes2004.h"
+
+// Number of constituent columns of the amplitude and phase matrices: the tide-atlas library's.
+constexpr int constituentcount = FES2004_WAVE_COUNT;
 
 // Reads the point-list file: a first line, one "longitude latitude [time]" line per point,
 // a last line. On success fills lat_deg and lon_deg in file order and returns the point

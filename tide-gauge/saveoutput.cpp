@@ -1,28 +1,39 @@
 // Tide-gauge file writer.
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "console.h"
 #include "convertit.h"
+#include "fes2004.h"
 #include "outputfile.h"
 #include "quelm-tide.h"
 
 namespace {
 
-// Label of a constituent line and the matrix column it prints, in file order.
-struct Constituent {
-  const char* label;
-  int column;
-};
+// The constituent lines of a gauge block, in file order, by the names the tide-atlas library
+// gives its matrix columns.
+constexpr const char* fileorder[constituentcount] = {"M2", "S2", "K1", "K2", "N2", "2N2", "O1",
+                                                     "Q1", "P1", "M4", "Mf", "Mm", "Mtm", "MSqm"};
 
-constexpr Constituent constituents[constituentcount] = {
-    {"M2          :  ", 3},  {"S2          :  ", 13}, {"K1          :  ", 1},
-    {"K2          :  ", 2},  {"N2          :  ", 9},  {"2N2         :  ", 0},
-    {"O1          :  ", 10}, {"Q1          :  ", 11}, {"P1          :  ", 12},
-    {"M4          :  ", 4},  {"Mf          :  ", 5},  {"Mm          :  ", 6},
-    {"Mtm         :  ", 8},  {"MSqm        :  ", 7},
-};
+// The line label: the name in 12 characters, a colon and two spaces.
+std::string label(const char* name) {
+  std::string text(name);
+  text.resize(12, ' ');
+  return text + ":  ";
+}
+
+// The matrix column the library names `name`, -1 when it names none so.
+int column(const char* name) {
+  for (int c = 0; c < constituentcount; ++c) {
+    const char* wave = fes2004_wave_name(c);
+    if (wave && std::strcmp(wave, name) == 0) return c;
+  }
+  return -1;
+}
 
 constexpr int fieldwidth = 15;
 
@@ -66,10 +77,17 @@ std::string fillgauge(double lat_deg, double lon_deg, const double* amplitude, c
   block += "METRIC_Y    : " + gaugenumber(lat_deg) + "\n";
   block += "REF_LEVEL   : " + gaugenumber(reflevel_m, fieldwidth) + "\n";
   block += "TIME_REF    : " + gaugenumber(timeref_hours, fieldwidth) + "\n";
-  for (const Constituent& c : constituents) {
-    block += c.label;
-    block += gaugenumber(amplitude[c.column], fieldwidth);
-    block += gaugenumber(phase[c.column], fieldwidth);
+  static const std::array<int, constituentcount> columns = [] {
+    std::array<int, constituentcount> found{};
+    for (int k = 0; k < constituentcount; ++k) found[k] = column(fileorder[k]);
+    return found;
+  }();
+  for (int k = 0; k < constituentcount; ++k) {
+    // A column the library does not name alike is printed as zero (it never is).
+    const int c = columns[k];
+    block += label(fileorder[k]);
+    block += gaugenumber(c >= 0 ? amplitude[c] : 0.0, fieldwidth);
+    block += gaugenumber(c >= 0 ? phase[c] : 0.0, fieldwidth);
     block += "\n";
   }
   block += "<endgauge>\n\n";

@@ -48,7 +48,7 @@ std::vector<fes::WaveConstant> hobart_34_waves() {
   std::vector<fes::WaveConstant> held;
   for (const Row& row : rows) {
     const int constituent = fes::find_constituent(row.name);
-    if (constituent < 0) throw std::runtime_error(std::string("unknown constituent ") + row.name);
+    if (constituent < 0) throw std::logic_error(std::string("no constituent named ") + row.name);
     held.push_back({row.amplitude_m, row.phase_deg, constituent});
   }
   return held;

@@ -23,6 +23,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ const std::string& name_of(int constituent) {
 AtlasColumns atlas_waves_of(const Gauge& g) {
   AtlasColumns atlas;
   for (int c = 0; c < fes::kAtlasWaveCount; ++c) {
-    const int wave = fes::find_constituent(fes::kAtlasWaves[static_cast<std::size_t>(c)]);
+    const int wave = fes::kAtlasWaveConstituents[static_cast<std::size_t>(c)];
     for (const fes::WaveConstant& h : g.constants)
       if (h.constituent == wave) {
         atlas.amplitude_m[static_cast<std::size_t>(c)] = h.amplitude_m;
@@ -99,10 +100,12 @@ constexpr const char* kPerWaveAtlasWaves[] = {
 
 // The gauge's constants of the per-wave atlas waves, Sa and Ssa left out.
 std::vector<fes::WaveConstant> per_wave_atlas_of(const Gauge& g) {
-  const int sa = fes::find_constituent("Sa"), ssa = fes::find_constituent("Ssa");
+  constexpr int sa = fes::find_constituent("Sa"), ssa = fes::find_constituent("Ssa");
+  static_assert(sa >= 0 && ssa >= 0, "the table knows Sa and Ssa");
   std::vector<fes::WaveConstant> held;
   for (const char* name : kPerWaveAtlasWaves) {
     const int wave = fes::find_constituent(name);
+    if (wave < 0) throw std::logic_error(std::string("no constituent named ") + name);
     if (wave == sa || wave == ssa) continue;
     for (const fes::WaveConstant& h : g.constants)
       if (h.constituent == wave) held.push_back(h);
@@ -181,7 +184,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < hours; ++i)
     t[static_cast<std::size_t>(i)] = (kMjd20240101 - fes::epoch_mjd(kDateCode)) * 24.0 + i;
 
-  const int sa = fes::find_constituent("Sa"), ssa = fes::find_constituent("Ssa");
+  constexpr int sa = fes::find_constituent("Sa"), ssa = fes::find_constituent("Ssa");
+  static_assert(sa >= 0 && ssa >= 0, "the table knows Sa and Ssa");
   std::vector<double> rms_a, rms_b, rms_b_shared, rms_d, rms_e;
   std::map<std::string, std::vector<Difference>> by_constituent;
   std::vector<double> a(t.size()), b(t.size()), b_shared(t.size()), c(t.size()), d(t.size()),

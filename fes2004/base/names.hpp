@@ -2,15 +2,15 @@
 // spelled in either case by different producers.
 #pragma once
 
-#include <cctype>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace fes {
 
-inline char lower_char(char c) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// ASCII letters only, as the names are.
+constexpr char lower_char(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 inline std::string lowercase(std::string text) {
@@ -19,7 +19,7 @@ inline std::string lowercase(std::string text) {
 }
 
 // Equal but for the case of letters.
-inline bool same_name(std::string_view a, std::string_view b) {
+constexpr bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (lower_char(a[i]) != lower_char(b[i])) return false;

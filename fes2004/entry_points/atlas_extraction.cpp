@@ -21,20 +21,10 @@ int extract_constants(const char* atlas_path, int n, const double* lat_deg, cons
     print_error("tide atlas extraction called without its point or result arrays");
     return 1;
   }
-  // The constituent of each of the 14 columns, which the constituent table must know.
-  std::array<int, kAtlasWaveCount> column_constituent{};
-  for (int c = 0; c < kAtlasWaveCount; ++c) {
-    const std::string_view name = kAtlasWaves[static_cast<std::size_t>(c)];
-    column_constituent[static_cast<std::size_t>(c)] = find_constituent(name);
-    if (column_constituent[static_cast<std::size_t>(c)] < 0) {
-      print_error("the constituent table lacks the atlas wave " + std::string(name));
-      return 1;
-    }
-  }
   // The atlas waves of the 14 columns, in column order.
-  const WaveChoice columns = [&](const Atlas& atlas) {
+  const WaveChoice columns = [](const Atlas& atlas) {
     std::vector<std::size_t> which;
-    for (int constituent : column_constituent) {
+    for (int constituent : kAtlasWaveConstituents) {
       if (const AtlasWave* wave = atlas.find(constituent))
         which.push_back(static_cast<std::size_t>(wave - atlas.waves().data()));
     }
@@ -44,7 +34,7 @@ int extract_constants(const char* atlas_path, int n, const double* lat_deg, cons
   if (read_atlas(atlas_path, columns, lat_deg, lon_deg, static_cast<std::size_t>(n), reading) != 0)
     return 1;
   for (int c = 0; c < kAtlasWaveCount; ++c) {
-    const int constituent = column_constituent[static_cast<std::size_t>(c)];
+    const int constituent = kAtlasWaveConstituents[static_cast<std::size_t>(c)];
     const bool held = std::find(reading.constituents.begin(), reading.constituents.end(),
                                 constituent) != reading.constituents.end();
     for (int i = 0; i < n; ++i) {

@@ -26,10 +26,9 @@ int fes2004_constituent_index(const char *name);
 
 /* Harmonic constants of the 14 atlas constituents at n points.
  * amplitude[i][c] (metres) and phase[i][c] (degrees, Greenwich phase lag, [0, 360))
- * for point i and column c; columns: 0 2N2, 1 K1, 2 K2, 3 M2, 4 M4, 5 Mf, 6 Mm,
- * 7 MSqm, 8 Mtm, 9 N2, 10 O1, 11 Q1, 12 P1, 13 S2. Entries of points that cannot be
- * interpolated are left as the caller set them. `flag` is reserved (callers pass 1).
- * Returns 0 on success, non-zero when the atlas cannot be used at all. */
+ * for point i and column c, column c holding the wave fes2004_wave_name(c) names. Entries of
+ * points that cannot be interpolated are left as the caller set them. `flag` is reserved (callers
+ * pass 1). Returns 0 on success, non-zero when the atlas cannot be used at all. */
 int fes2004_extraction(const char *atlas_path, int n, const double *lat_deg, const double *lon_deg,
                        double **amplitude, double **phase, int flag);
 

@@ -9,11 +9,10 @@
 // two nearest waves (a constant age of the tide); its magnitude stays that of the nearest wave,
 // so a poorly determined wave cannot inflate the minors beyond it.
 //
-// Equilibrium amplitudes: Cartwright & Tayler (1971) as corrected by Cartwright & Edden (1973),
-// as tabulated in the IERS Conventions (2010, ch. 7), absolute values; only ratios within a
-// species matter. The signs of those amplitudes are carried by the constituents' phase offsets
-// (Schureman 1958, Table 2), so the equilibrium tide has the same Greenwich phase lag for every
-// constituent of a species.
+// Equilibrium amplitudes and which waves are nodes or minors: the constituent table
+// (constituents.hpp); only ratios of amplitudes within a species matter. The signs of those
+// amplitudes are carried by the constituents' phase offsets (Schureman 1958, Table 2), so the
+// equilibrium tide has the same Greenwich phase lag for every constituent of a species.
 #include "tide_model/inference.hpp"
 
 #include <array>
@@ -21,7 +20,7 @@
 #include <complex>
 #include <cstddef>
 #include <optional>
-#include <string_view>
+#include <stdexcept>
 
 #include "base/constants.hpp"
 #include "tide_model/constituents.hpp"
@@ -29,58 +28,22 @@
 namespace fes {
 namespace {
 
-struct Line {
-  std::string_view name;
-  double equilibrium_amplitude;  // |Cartwright & Edden 1973 amplitude|, Doodson number beside it
-};
-
-// Admittance nodes: three strong, well separated atlas waves per species, ascending speed.
-// Not nodes: P1 and K2 lie within 0.09 deg/h of K1 and S2 (a slope between them is
-// ill-conditioned); 2N2 is weak and shares its speed with the shallow-water compound 2NM2 (2 N2 -
-// M2).
-constexpr std::array<Line, 3> kDiurnalNodes = {{
-    {"Q1", 0.050208},  // 135.655
-    {"O1", 0.262232},  // 145.555
-    {"K1", 0.368645},  // 165.555
-}};
-constexpr std::array<Line, 3> kSemidiurnalNodes = {{
-    {"N2", 0.121046},  // 245.655
-    {"M2", 0.632208},  // 255.555
-    {"S2", 0.294107},  // 273.555
-}};
-
-// Inferred constituents. Not inferred: M1 (two lines, 155.655 and 155.455, beating with the
-// 8.85-year perigee, defined differently by different analyses), psi1 (its admittance is
-// disturbed by the free-core-nutation resonance of the body tide), S1 and the long-period minors
-// (mostly radiational, meteorological or shallow-water at real gauges).
-constexpr std::array<Line, 9> kDiurnalMinors = {{
-    {"2Q1", 0.006644},     // 125.755
-    {"SIGMA1", 0.008012},  // 127.555
-    {"RHO1", 0.009530},    // 137.455
-    {"CHI1", 0.003944},    // 157.455
-    {"PI1", 0.007131},     // 162.556
-    {"PHI1", 0.005249},    // 167.555
-    {"THETA1", 0.003943},  // 173.655
-    {"J1", 0.020620},      // 175.455
-    {"OO1", 0.011279},     // 185.555
-}};
-constexpr std::array<Line, 7> kSemidiurnalMinors = {{
-    {"EPS2", 0.004671},     // 227.655
-    {"MU2", 0.019333},      // 237.555
-    {"NU2", 0.022994},      // 247.455
-    {"LAMBDA2", 0.004662},  // 263.655
-    {"L2", 0.017871},       // 265.455
-    {"T2", 0.017192},       // 272.556
-    {"R2", 0.002455},       // 274.554
-}};
-
-// The inferred minors that atlases distributed as one file per wave also carry as waves of
-// their own. An atlas that holds some of them but not all comes from an analysis that chose its
-// own constituents: a record too short to separate a minor from its neighbour folds the minor
-// into that neighbour, so adding it again would count it twice. Such an atlas is summed as it
-// is; one that holds none of them (the classic 14 waves) or all of them gets the minors it lacks.
-constexpr std::array<std::string_view, 8> kCarriedMinors = {"EPS2", "MU2", "NU2", "LAMBDA2",
-                                                            "L2",   "T2",  "R2",  "J1"};
+// Admittance nodes (Inference::node in the table): three strong, well separated atlas waves per
+// species, ascending speed. Not nodes: P1 and K2 lie within 0.09 deg/h of K1 and S2 (a slope
+// between them is ill-conditioned); 2N2 is weak and shares its speed with the shallow-water
+// compound 2NM2 (2 N2 - M2).
+//
+// Not inferred: M1 (two lines, 155.655 and 155.455, beating with the 8.85-year perigee, defined
+// differently by different analyses), psi1 (its admittance is disturbed by the free-core-nutation
+// resonance of the body tide), S1 and the long-period minors (mostly radiational, meteorological
+// or shallow-water at real gauges).
+//
+// Inference::carried_minor: the inferred minors that atlases distributed as one file per wave
+// also carry as waves of their own. An atlas that holds some of them but not all comes from an
+// analysis that chose its own constituents: a record too short to separate a minor from its
+// neighbour folds the minor into that neighbour, so adding it again would count it twice. Such an
+// atlas is summed as it is; one that holds none of them (the classic 14 waves) or all of them gets
+// the minors it lacks.
 
 // One minor constituent: where it sits relative to two adjacent nodes of its species.
 struct Recipe {
@@ -96,36 +59,41 @@ struct Species {
   std::vector<Recipe> recipes;
 };
 
-double speed_of(std::string_view name) {
-  return speed_deg_per_hour(constituents()[static_cast<std::size_t>(find_constituent(name))]);
+bool is_minor(const Constituent& c) {
+  return c.inference == Inference::minor || c.inference == Inference::carried_minor;
 }
 
-template <std::size_t NMinors>
-Species make_species(const std::array<Line, 3>& nodes, const std::array<Line, NMinors>& minors) {
+Species make_species(int species_number) {
+  const std::vector<Constituent>& table = constituents();
   Species species;
   std::array<double, 3> node_speed{};
-  for (std::size_t n = 0; n < 3; ++n) {
-    species.node_constituents[n] = find_constituent(nodes[n].name);
-    species.node_equilibrium[n] = nodes[n].equilibrium_amplitude;
-    node_speed[n] = speed_of(nodes[n].name);
+  std::size_t nodes = 0;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const Constituent& c = table[i];
+    if (c.species() != species_number || c.inference != Inference::node) continue;
+    if (nodes == 3) throw std::logic_error("more than three admittance nodes in a species");
+    species.node_constituents[nodes] = static_cast<int>(i);
+    species.node_equilibrium[nodes] = c.equilibrium_amplitude;
+    node_speed[nodes] = speed_deg_per_hour(c);
+    ++nodes;
   }
-  for (const Line& minor : minors) {
-    const int index = find_constituent(minor.name);
-    if (index < 0) continue;
-    const double speed = speed_deg_per_hour(constituents()[static_cast<std::size_t>(index)]);
+  if (nodes != 3) throw std::logic_error("a species without its three admittance nodes");
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const Constituent& c = table[i];
+    if (c.species() != species_number || !is_minor(c)) continue;
+    const double speed = speed_deg_per_hour(c);
     // The two adjacent nodes around the minor, or the outer two beyond the range.
     const std::size_t lower = speed < node_speed[1] ? 0 : 1;
     const double position =
         (speed - node_speed[lower]) / (node_speed[lower + 1] - node_speed[lower]);
-    const Recipe r{index, minor.equilibrium_amplitude, static_cast<int>(lower), position};
-    species.recipes.push_back(r);
+    species.recipes.push_back(
+        {static_cast<int>(i), c.equilibrium_amplitude, static_cast<int>(lower), position});
   }
   return species;
 }
 
 const std::array<Species, 2>& species_table() {
-  static const std::array<Species, 2> table = {make_species(kDiurnalNodes, kDiurnalMinors),
-                                               make_species(kSemidiurnalNodes, kSemidiurnalMinors)};
+  static const std::array<Species, 2> table = {make_species(1), make_species(2)};
   return table;
 }
 
@@ -138,10 +106,14 @@ std::vector<WaveConstant> infer_minor_constituents(const std::vector<WaveConstan
     return nullptr;
   };
   std::vector<WaveConstant> minors;
-  std::size_t carried = 0;
-  for (std::string_view name : kCarriedMinors)
-    carried += find_held(find_constituent(name)) != nullptr;
-  if (carried > 0 && carried < kCarriedMinors.size()) return minors;
+  const std::vector<Constituent>& table = constituents();
+  std::size_t carried = 0, carried_held = 0;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].inference != Inference::carried_minor) continue;
+    ++carried;
+    carried_held += find_held(static_cast<int>(i)) != nullptr;
+  }
+  if (carried_held > 0 && carried_held < carried) return minors;
   for (const Species& species : species_table()) {
     // Admittance of each node held: Z = a exp(-i g) / A (Munk & Cartwright 1966).
     std::array<std::optional<std::complex<double>>, 3> admittance{};

@@ -132,7 +132,8 @@ std::complex<double> constituent_nodal_factor(const Constituent& constituent,
     return by_kind[static_cast<std::size_t>(constituent.nodal)];
   const std::vector<Constituent>& table = constituents();
   std::complex<double> product = 1.0;
-  for (const CompoundTerm& term : constituent.parents) {
+  for (int k = 0; k < constituent.parent_count; ++k) {
+    const CompoundTerm& term = constituent.parents[static_cast<std::size_t>(k)];
     const NodalKind parent = table[static_cast<std::size_t>(term.constituent)].nodal;
     const std::complex<double> factor = by_kind[static_cast<std::size_t>(parent)];
     const std::complex<double> signed_factor = term.multiplier < 0 ? std::conj(factor) : factor;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/atlas_waves.hpp"
 #include "fes2004.h"
 
 namespace fixture {
@@ -155,7 +156,7 @@ inline std::vector<Variable> wave_pair(const std::string& wave, std::vector<doub
 // What one call of the extraction entry point gave.
 struct Extraction {
   int status = 0;
-  std::vector<std::vector<double>> amplitude_m;  // n rows of 14
+  std::vector<std::vector<double>> amplitude_m;  // n rows, one column per atlas wave
   std::vector<std::vector<double>> phase_deg;
   std::vector<std::string> lines;  // standard output
 };
@@ -183,8 +184,8 @@ inline Extraction run_extraction(const std::string& atlas_path,
     lat.push_back(p.first);
     lon.push_back(p.second);
   }
-  result.amplitude_m.assign(n, std::vector<double>(14, prefill));
-  result.phase_deg.assign(n, std::vector<double>(14, prefill));
+  result.amplitude_m.assign(n, std::vector<double>(fes::kAtlasWaveCount, prefill));
+  result.phase_deg.assign(n, std::vector<double>(fes::kAtlasWaveCount, prefill));
   std::vector<double*> amplitude_rows, phase_rows;
   for (int i = 0; i < n; ++i) {
     amplitude_rows.push_back(result.amplitude_m[i].data());

@@ -90,7 +90,8 @@ inline const std::map<std::string, Wave>& waves() {
       {"s2", {2, 0, 0, 0, 0, 0, G::none, 30.0, 0.294107}},
       {"r2", {2, 0, 1, 0, -1, 180, G::none, 30.0410667, 0.002455}},
       {"k2", {2, 0, 2, 0, 0, 0, G::k2}},
-      {"m3", {3, -3, 3, 0, 0, 0, G::m3}},
+      // Schureman writes M3 without the half turn that Foreman (1977) and the IHO list give it.
+      {"m3", {3, -3, 3, 0, 0, 180, G::m3}},
   };
   return table;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "constituent_lookup.hpp"
 #include "tide_model/astronomy.hpp"
 #include "tide_model/constituents.hpp"
 
@@ -120,8 +121,8 @@ TEST(ConstituentSpeeds, AreTheRatesOfTheirArguments) {
 // Schureman Table 2: S2 has the argument 2T, twice the hour angle of the mean Sun, which is
 // 180 degrees at 0h UT and turns 15 degrees per hour on any date.
 TEST(LunarTime, SolarSemidiurnalArgumentFollowsMeanSolarTime) {
-  const fes::Constituent& s2 = fes::constituents()[fes::find_constituent("S2")];
-  const fes::Constituent& s1 = fes::constituents()[fes::find_constituent("S1")];
+  const fes::Constituent& s2 = lookup::named("S2");
+  const fes::Constituent& s1 = lookup::named("S1");
   for (double day : {33282.0, 46066.0, 60310.0}) {
     for (double hour : {0.0, 5.5, 13.0, 23.75}) {
       const fes::AstronomicalArguments a = fes::astronomical_arguments(day + hour / 24.0);

@@ -1,7 +1,10 @@
 // Atlases distributed as a folder of one NetCDF file per wave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "base/atlas_waves.hpp"
 #include "netcdf_fixture.hpp"
@@ -85,3 +88,39 @@ TEST(AtlasFolder, PointOutsideOneWavesGridWarnsForThatWave) {
 }
 
 }  // namespace
+
+// Spellings other atlas families give their wave files name the same waves: a folder holding one
+// file so named predicts exactly what a folder holding it under the canonical name does, and
+// not nothing.
+TEST(AtlasFolder, OtherFamiliesSpellingsNameTheSameWaves) {
+  const std::pair<const char*, const char*> spellings[] = {
+      {"e2.nc", "EPS2.nc"}, {"sig1.nc", "SIGMA1.nc"}, {"lam2.nc", "LAMBDA2.nc"},
+      {"2n.nc", "2N2.nc"},  {"sk3.nc", "R3.nc"},      {"Nu2.nc", "NU2.nc"}};
+  std::vector<double> hours, lat, lon;
+  for (int k = 0; k < 48; ++k) {
+    hours.push_back(340000.0 + 0.5 * k);
+    lat.push_back(43.0);
+    lon.push_back(-9.0);
+  }
+  const auto predict = [&](const char* file) {
+    fixture::TempDir dir;
+    write_wave_file(dir.file(file), 12.0, 40.0, false, false, 0.5);
+    std::vector<double> elevation(hours.size(), -99.0);
+    ::testing::internal::CaptureStdout();
+    const int status =
+        fes2004_prediction(dir.path().c_str(), 2, static_cast<int>(hours.size()), lat.data(),
+                           lon.data(), hours.data(), elevation.data(), 1);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << file;
+    return elevation;
+  };
+  for (const auto& [spelling, canonical] : spellings) {
+    const std::vector<double> named = predict(spelling), expected = predict(canonical);
+    double largest = 0.0;
+    for (std::size_t k = 0; k < hours.size(); ++k) {
+      EXPECT_EQ(named[k], expected[k]) << spelling << " at hour " << hours[k];
+      largest = std::max(largest, std::fabs(expected[k]));
+    }
+    EXPECT_GT(largest, 0.1) << canonical;  // 12 cm of the wave, predicted
+  }
+}

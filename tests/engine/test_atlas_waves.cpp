@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/names.hpp"
 #include "fes2004.h"
 #include "netcdf_fixture.hpp"
 #include "term_by_term.hpp"
@@ -45,12 +46,16 @@ const std::vector<std::string> kThirtyFour = {
     "mf",  "mks2", "mm", "mn4", "ms4", "msf", "msqm", "mtm", "mu2", "n2", "n4", "nu2",
     "o1",  "p1",   "q1", "r2",  "s1",  "s2",  "s4",   "sa",  "ssa", "t2"};
 
-const std::vector<std::string> kFourteen = {"2n2",  "k1",  "k2", "m2", "m4", "mf", "mm",
-                                            "msqm", "mtm", "n2", "o1", "q1", "p1", "s2"};
-
 // The names the library gives the 14 extraction columns, in column order.
 const std::vector<std::string> kColumnNames = {"2N2",  "K1",  "K2", "M2", "M4", "Mf", "Mm",
                                                "MSqm", "Mtm", "N2", "O1", "Q1", "P1", "S2"};
+
+// The same as per-wave atlases name their files.
+const std::vector<std::string> kFourteen = [] {
+  std::vector<std::string> names;
+  for (const std::string& name : kColumnNames) names.push_back(fes::lowercase(name));
+  return names;
+}();
 
 std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());

@@ -7,17 +7,13 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <string_view>
 
+#include "constituent_lookup.hpp"
 #include "test_data.hpp"
 #include "tide_model/constituents.hpp"
 
 namespace {
-
-const fes::Constituent& named(const char* name) {
-  const int index = fes::find_constituent(name);
-  EXPECT_GE(index, 0) << name;
-  return fes::constituents()[static_cast<std::size_t>(index)];
-}
 
 struct PublishedSpeed {
   const char* name;
@@ -46,7 +42,8 @@ TEST(ConstituentSpeeds, MatchPublishedSpeeds) {
   for (const PublishedSpeed& p : kPublishedSpeeds) {
     // 5e-7 deg/h: below the rate of the solar perigee (2e-6 deg/h), above the rounding of the
     // published figures and the difference between Meeus' and Newcomb's rates.
-    EXPECT_NEAR(fes::speed_deg_per_hour(named(p.name)), p.speed_deg_per_hour, 5e-7) << p.name;
+    EXPECT_NEAR(fes::speed_deg_per_hour(lookup::named(p.name)), p.speed_deg_per_hour, 5e-7)
+        << p.name;
   }
 }
 
@@ -70,7 +67,8 @@ TEST(ConstituentSpeeds, FollowMeeusRates) {
 }
 
 // Schureman's argument a T + b s + c h + d p + e p1 + k degrees, T the hour angle of the
-// mean Sun; in the table's terms T = tau - h + s.
+// mean Sun; in the table's terms T = tau - h + s. M3 takes the half turn of Foreman (1977) and
+// the IHO list, which Schureman's Table 2 lacks.
 struct SchuremanArgument {
   const char* name;
   int t, s, h, p, p1;
@@ -87,7 +85,7 @@ constexpr SchuremanArgument kSchuremanArguments[] = {
     {"LAMBDA2", 2, -1, 0, 1, 0, 180}, {"L2", 2, -1, 2, -1, 0, 180},
     {"T2", 2, 0, -1, 0, 1, 0},        {"R2", 2, 0, 1, 0, -1, 180},
     {"K2", 2, 0, 2, 0, 0, 0},         {"2MK3", 3, -4, 3, 0, 0, 90},
-    {"MK3", 3, -2, 3, 0, 0, -90},     {"M3", 3, -3, 3, 0, 0, 0},
+    {"MK3", 3, -2, 3, 0, 0, -90},     {"M3", 3, -3, 3, 0, 0, 180},
     {"MSf", 0, 2, -2, 0, 0, 0},       {"Sa", 0, 0, 1, 0, 0, 0},
     {"Ssa", 0, 0, 2, 0, 0, 0},        {"2Q1", 1, -4, 1, 2, 0, 90},
     {"SIGMA1", 1, -4, 3, 0, 0, 90},   {"CHI1", 1, -1, 3, -1, 0, -90},
@@ -99,7 +97,7 @@ constexpr SchuremanArgument kSchuremanArguments[] = {
 
 TEST(ConstituentArguments, MatchSchuremanTable2) {
   for (const SchuremanArgument& a : kSchuremanArguments) {
-    const fes::Constituent& c = named(a.name);
+    const fes::Constituent& c = lookup::named(a.name);
     const std::array<int, 6> expected = {a.t, a.s + a.t, a.h - a.t, a.p, 0, a.p1};
     EXPECT_EQ(c.doodson, expected) << a.name;
     EXPECT_EQ(((90 * c.phase_quarters - a.offset_deg) % 360 + 360) % 360, 0) << a.name;
@@ -108,11 +106,40 @@ TEST(ConstituentArguments, MatchSchuremanTable2) {
 
 TEST(ConstituentNames, AliasesAndCaseResolveToTheCanonicalEntry) {
   const std::pair<const char*, const char*> same[] = {
-      {"RHO", "RHO1"},      {"rho1", "RHO1"},  {"SGM", "SIGMA1"}, {"LAM2", "LAMBDA2"},
-      {"EP2", "EPS2"},      {"ALPHA2", "MA2"}, {"BETA2", "MB2"},  {"MF", "Mf"},
-      {"MM", "Mm"},         {"MSQM", "MSqm"},  {"MTM", "Mtm"},    {"msf", "MSf"},
-      {"m2", "M2"},         {"SA", "Sa"},      {"SSA", "Ssa"},    {"la2", "LAMBDA2"},
-      {"epsilon2", "EPS2"}, {"eps2", "EPS2"},
+      {"RHO", "RHO1"},
+      {"rho1", "RHO1"},
+      {"SGM", "SIGMA1"},
+      {"LAM2", "LAMBDA2"},
+      {"EP2", "EPS2"},
+      {"ALPHA2", "MA2"},
+      {"BETA2", "MB2"},
+      {"MF", "Mf"},
+      {"MM", "Mm"},
+      {"MSQM", "MSqm"},
+      {"MTM", "Mtm"},
+      {"msf", "MSf"},
+      {"m2", "M2"},
+      {"SA", "Sa"},
+      {"SSA", "Ssa"},
+      {"la2", "LAMBDA2"},
+      {"epsilon2", "EPS2"},
+      {"eps2", "EPS2"},
+      // Spellings of the atlas families' file and variable names.
+      {"sig1", "SIGMA1"},
+      {"2n", "2N2"},
+      {"e2", "EPS2"},
+      {"lam2", "LAMBDA2"},
+      {"mu2", "MU2"},
+      {"nu2", "NU2"},
+      {"Nu2", "NU2"},
+      {"MF", "Mf"},
+      {"t2", "T2"},
+      {"r2", "R2"},
+      {"l2", "L2"},
+      {"msqm", "MSqm"},
+      {"mtm", "Mtm"},
+      {"sk3", "R3"},
+      {"the1", "THETA1"},
   };
   for (const auto& [alias, canonical] : same) {
     EXPECT_GE(fes::find_constituent(canonical), 0) << canonical;
@@ -122,12 +149,17 @@ TEST(ConstituentNames, AliasesAndCaseResolveToTheCanonicalEntry) {
     EXPECT_EQ(fes::find_constituent(unknown), -1) << unknown;
 }
 
-TEST(ConstituentNames, CanonicalNamesAreUnique) {
+TEST(ConstituentNames, CanonicalNamesAndAliasesAreUnique) {
   std::set<std::string> upper;
-  for (const fes::Constituent& c : fes::constituents()) {
-    std::string name(c.name);
+  const auto add = [&upper](std::string_view spelling) {
+    std::string name(spelling);
     for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     EXPECT_TRUE(upper.insert(name).second) << name;
+  };
+  for (const fes::Constituent& c : fes::constituents()) {
+    add(c.name);
+    for (std::string_view alias : c.aliases)
+      if (!alias.empty()) add(alias);
   }
 }
 

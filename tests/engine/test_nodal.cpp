@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/constants.hpp"
+#include "constituent_lookup.hpp"
 #include "nodal_corrections.hpp"
 #include "tide_model/astronomy.hpp"
 #include "tide_model/constituents.hpp"
@@ -28,7 +29,7 @@ class NodalFactors : public testing::TestWithParam<DoodsonExpansion> {};
 
 TEST_P(NodalFactors, MatchDoodsonExpansionOverTheNodalCycle) {
   const DoodsonExpansion& e = GetParam();
-  const fes::Constituent& c = fes::constituents()[fes::find_constituent(e.constituent)];
+  const fes::Constituent& c = lookup::named(e.constituent);
   for (double node_deg = 0.0; node_deg < 360.0; node_deg += 30.0) {
     const double n = node_deg * fes::kDegToRad;
     const fes::NodalCorrection nc =
@@ -73,7 +74,7 @@ class PerigeeDependentFactors : public testing::TestWithParam<PerigeeExpansion> 
 TEST_P(PerigeeDependentFactors, MatchDoodsonExpansion) {
   const PerigeeExpansion& e = GetParam();
   const bool l2 = std::string(e.constituent) == "L2";
-  const fes::Constituent& c = fes::constituents()[fes::find_constituent(e.constituent)];
+  const fes::Constituent& c = lookup::named(e.constituent);
   for (double node_deg = 0.0; node_deg < 360.0; node_deg += 30.0) {
     for (double perigee_deg = 0.0; perigee_deg < 360.0; perigee_deg += 30.0) {
       const double n = node_deg * fes::kDegToRad;
@@ -115,8 +116,8 @@ TEST(NodalAngles, SpanSchuremansRange) {
   for (double n = 0.0; n < 360.0; n += 0.5)
     largest_nu = std::max(largest_nu, fes::nodal_angles(n, 0.0).nu_deg);
   EXPECT_NEAR(largest_nu, 13.02, 0.01);
-  const fes::NodalCorrection s2 = fes::nodal_correction(
-      fes::constituents()[fes::find_constituent("S2")].nodal, fes::nodal_angles(97.0, 10.0));
+  const fes::NodalCorrection s2 =
+      fes::nodal_correction(lookup::named("S2").nodal, fes::nodal_angles(97.0, 10.0));
   EXPECT_EQ(s2.f, 1.0);
   EXPECT_EQ(s2.u_deg, 0.0);
 }
@@ -145,17 +146,16 @@ TEST(CompoundNodalFactors, FollowTheirParents) {
   for (const CompoundCase& c : cases) {
     double f = 1.0, u = 0.0;
     for (const auto& [name, multiplier] : c.parents) {
-      const fes::NodalCorrection& p = all[static_cast<std::size_t>(fes::find_constituent(name))];
+      const fes::NodalCorrection& p = all[static_cast<std::size_t>(lookup::index_of(name))];
       f *= std::pow(p.f, std::abs(multiplier));
       u += multiplier * p.u_deg;
     }
-    const fes::NodalCorrection& got =
-        all[static_cast<std::size_t>(fes::find_constituent(c.compound))];
+    const fes::NodalCorrection& got = all[static_cast<std::size_t>(lookup::index_of(c.compound))];
     EXPECT_NEAR(got.f, f, 1e-12) << c.compound;
     EXPECT_NEAR(angle_difference_deg(got.u_deg, u), 0.0, 1e-9) << c.compound;
   }
   // And the parents are not trivially 1 and 0 at this date.
-  const fes::NodalCorrection& k1 = all[static_cast<std::size_t>(fes::find_constituent("K1"))];
+  const fes::NodalCorrection& k1 = all[static_cast<std::size_t>(lookup::index_of("K1"))];
   EXPECT_GT(std::fabs(k1.u_deg), 5.0);
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <string>
 
+#include "constituent_lookup.hpp"
 #include "tide_model/constituents.hpp"
 #include "tide_model/nodal.hpp"
 
@@ -138,7 +139,7 @@ class SchuremanNodalFactor : public testing::TestWithParam<Assignment> {};
 
 TEST_P(SchuremanNodalFactor, MatchesTable2) {
   const Assignment& assignment = GetParam();
-  const fes::Constituent& c = fes::constituents()[fes::find_constituent(assignment.constituent)];
+  const fes::Constituent& c = lookup::named(assignment.constituent);
   for (const Orbit& o : kOrbits) {
     SCOPED_TRACE("N = " + std::to_string(o.node_deg) + ", p = " + std::to_string(o.perigee_deg));
     const Expected want = schureman_correction(

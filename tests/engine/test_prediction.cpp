@@ -11,6 +11,7 @@
 
 #include "atlas_columns.hpp"
 #include "base/constants.hpp"
+#include "constituent_lookup.hpp"
 #include "nodal_corrections.hpp"
 #include "test_data.hpp"
 #include "tide_model/astronomy.hpp"
@@ -75,7 +76,7 @@ std::vector<fes::WaveConstant> full_gauge_harmonics(const std::string& station) 
   std::vector<fes::WaveConstant> harmonics;
   for (const test_data::GaugeRow& row : test_data::gauge_rows("gauges-full.csv"))
     if (row.station == station)
-      harmonics.push_back({row.amplitude_m, row.phase_deg, fes::find_constituent(row.constituent)});
+      harmonics.push_back({row.amplitude_m, row.phase_deg, lookup::index_of(row.constituent)});
   EXPECT_FALSE(harmonics.empty()) << station;
   return harmonics;
 }
@@ -197,7 +198,7 @@ TEST(Prediction, EmptyAndZeroInputs) {
   double elevation = 42.0;
   fes::predict_harmonics({}, 2, &time, 1, &elevation);
   EXPECT_EQ(elevation, 0.0);
-  fes::predict_harmonics({{1.0, 0.0, fes::find_constituent("M2")}}, 2, &time, 0, &elevation);
+  fes::predict_harmonics({{1.0, 0.0, lookup::index_of("M2")}}, 2, &time, 0, &elevation);
   EXPECT_EQ(elevation, 0.0);  // count 0 writes nothing
   fes::predict_harmonics(atlas_harmonics_with_minors(AtlasColumns{}), 2, &time, 1, &elevation);
   EXPECT_EQ(elevation, 0.0);

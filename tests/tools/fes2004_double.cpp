@@ -5,9 +5,11 @@
 //                    + lon_deg[k] / 100000
 // An atlas path that does not name a readable file, or whose file is named "bad.nc", is
 // refused: one ERROR line and a non-zero result.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#include "base/atlas_waves.hpp"
 #include "fes2004.h"
 
 namespace {
@@ -27,7 +29,8 @@ int refuse(const char* atlas_path) {
   return 1;
 }
 
-constexpr int unsetcolumn = 8;
+constexpr int unsetcolumn =
+    fes::kConstituents[static_cast<std::size_t>(fes::find_constituent("Mtm"))].atlas_column;
 
 }  // namespace
 
@@ -35,7 +38,7 @@ extern "C" int fes2004_extraction(const char* atlas_path, int n, const double* l
                                   const double* lon_deg, double** amplitude, double** phase, int) {
   if (!usable(atlas_path)) return refuse(atlas_path);
   for (int i = 0; i < n; ++i)
-    for (int c = 0; c < 14; ++c) {
+    for (int c = 0; c < FES2004_WAVE_COUNT; ++c) {
       if (c == unsetcolumn) continue;
       amplitude[i][c] = lat_deg[i] + c;
       phase[i][c] = lon_deg[i] + 10 * c;
@@ -51,4 +54,10 @@ extern "C" int fes2004_prediction(const char* atlas_path, int date_reference_cod
     elevation_m[k] =
         date_reference_code + time_hours[k] / 100 + lat_deg[k] / 1000 + lon_deg[k] / 100000;
   return 0;
+}
+
+// The library's own column names.
+extern "C" const char* fes2004_wave_name(int column) {
+  if (column < 0 || column >= FES2004_WAVE_COUNT) return nullptr;
+  return fes::kAtlasWaves[static_cast<std::size_t>(column)].data();  // a string literal
 }
