@@ -11,15 +11,6 @@ namespace {
 
 constexpr std::size_t blockbytes = 1 << 16;
 
-// The two digits of 0 to 99, at twice the number.
-constexpr char digitpairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the two digits of `value` (0 to 99) from `first`.
-void twodigits(char* first, unsigned value) { std::memcpy(first, digitpairs + 2 * value, 2); }
-
 // "%f" of the largest double has 309 integer digits.
 static_assert(numberroom >= 1 + 309 + 1 + 6, "room for any fixed notation");
 

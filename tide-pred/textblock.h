@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -49,5 +50,16 @@ char* fixedtext(char* first, double value);
 // `first`: at least that many digits, zero-filled, after a minus sign for a value below 0.
 // Returns the end.
 char* digitstext(char* first, int value, int digits);
+
+// The two digits of 0 to 99, at twice the number.
+inline constexpr char digitpairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the two digits of `value` (0 to 99) from `first`.
+inline void twodigits(char* first, unsigned value) {
+  std::memcpy(first, digitpairs + 2 * value, 2);
+}
 
 #endif
