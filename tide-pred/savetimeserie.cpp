@@ -33,10 +33,10 @@ struct RowStamp {
   const int* reference;
   char text[stamproom] = {};
   std::size_t length = 0;
-  std::size_t digits = 0;  // characters of the whole seconds, before ".000000"
-  long long whole_s = 0;   // the seconds the text shows
+  std::size_t digits = 0;    // characters of the whole seconds, before ".000000"
+  long long whole_s = 0;     // the seconds the text shows
   long long daystart_s = 0;  // seconds of that day's 00:00:00 since the reference
-  bool carries = false;    // whether the next row may carry on from this one
+  bool carries = false;      // whether the next row may carry on from this one
 };
 
 // Writes the stamp of a time of `time_s` seconds from scratch: the seconds as "%f" writes
@@ -57,7 +57,8 @@ void renderstamp(RowStamp& stamp, double time_s) {
   stamp.length = static_cast<std::size_t>(p - stamp.text);
   stamp.whole_s = whole_s;
   stamp.daystart_s = whole_s - ((date[3] * 60LL + date[4]) * 60 + date[5]);
-  stamp.carries = !std::signbit(time_s) && time_s < carrylimit_s && static_cast<double>(whole_s) == time_s;
+  stamp.carries =
+      !std::signbit(time_s) && time_s < carrylimit_s && static_cast<double>(whole_s) == time_s;
 }
 
 // Adds `step` to the decimal digits text[0] to text[digits - 1]; false when the sum needs

@@ -173,7 +173,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SeriesTest, testing::ValuesIn(seriescases),
                            return info.param.name;
                          });
 
-
 // Whole data rows against printf's "%f %4.4d %2.2d %2.2d %2.2d %2.2d %2.2d %f\n", the date
 // from the C library's calendar: windows that run across a year end, a leap day, months, the
 // epoch itself and a new digit in the seconds column, with steps that do not divide a day,
@@ -199,12 +198,29 @@ const RowsCase rowscases[] = {
     {"OddStepOverTheCentury", 1985, 473299200 - 500 * 9973, 9973, 1000},
 };
 
-const double edgeelevations_m[] = {
-    0.0078125,       -0.0078125,         0.0234375,  1.0000005, -1.0000005,  5e-7,
-    -0.0000004,      -0.0,               0.0,        0x1p-21,   -0x1.1p-21, 0.9999995,
-    -9.9999995,      12.3456785,         123456.5,   1e13 + 0.5, -1e15,     0x1p53 + 2,
-    1e300,           -3.25,              4.2949673e9, std::numeric_limits<double>::infinity(),
-    std::numeric_limits<double>::denorm_min()};
+const double edgeelevations_m[] = {0.0078125,
+                                   -0.0078125,
+                                   0.0234375,
+                                   1.0000005,
+                                   -1.0000005,
+                                   5e-7,
+                                   -0.0000004,
+                                   -0.0,
+                                   0.0,
+                                   0x1p-21,
+                                   -0x1.1p-21,
+                                   0.9999995,
+                                   -9.9999995,
+                                   12.3456785,
+                                   123456.5,
+                                   1e13 + 0.5,
+                                   -1e15,
+                                   0x1p53 + 2,
+                                   1e300,
+                                   -3.25,
+                                   4.2949673e9,
+                                   std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::denorm_min()};
 
 class RowsTest : public testing::TestWithParam<RowsCase> {};
 
@@ -214,10 +230,9 @@ TEST_P(RowsTest, EveryRowAsPrintfWritesIt) {
   const long long start_unix = unixseconds(epoch) + c.start_s;
   const long long end_unix = start_unix + static_cast<long long>(c.dt_s) * (c.samples - 1);
   const std::string dir = scratchdir();
-  writefile(dir + "/input.dat", "START : " + datecolumns(start_unix) +
-                                    "\nEND : " + datecolumns(end_unix) +
-                                    "\nDT : " + std::to_string(c.dt_s) +
-                                    "\n<begin_xyz>\n-9.5 38.7\n<end_xyz>\n");
+  writefile(dir + "/input.dat",
+            "START : " + datecolumns(start_unix) + "\nEND : " + datecolumns(end_unix) +
+                "\nDT : " + std::to_string(c.dt_s) + "\n<begin_xyz>\n-9.5 38.7\n<end_xyz>\n");
   std::vector<double> lat_deg, lon_deg, time_hours, elevation_m;
   int n = 0, m = 0;
   capturestdout([&] {
