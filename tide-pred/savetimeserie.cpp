@@ -61,18 +61,37 @@ void renderstamp(RowStamp& stamp, double time_s) {
       !std::signbit(time_s) && time_s < carrylimit_s && static_cast<double>(whole_s) == time_s;
 }
 
-// Adds `step` to the decimal digits text[0] to text[digits - 1]; false when the sum needs
-// one more digit, with the text then spoilt.
-bool adddigits(char* text, std::size_t digits, long long step) {
-  for (std::size_t i = digits; step > 0; step /= 10) {
-    if (i == 0) return false;
-    --i;
-    const long long sum = (text[i] - '0') + step % 10;
-    text[i] = static_cast<char>('0' + sum % 10);
-    step += sum / 10 * 10;  // the carry joins the next digit
+// Writes the decimal digits of `value`, which has exactly `digits` of them, from `first`.
+void wholedigits(char* first, std::size_t digits, unsigned long long value) {
+  char* p = first + digits;
+  for (; value >= 100; value /= 100) {
+    p -= 2;
+    twodigits(p, static_cast<unsigned>(value % 100));
   }
-  return true;
+  if (value >= 10)
+    twodigits(p - 2, static_cast<unsigned>(value));
+  else
+    p[-1] = static_cast<char>('0' + value);
 }
+
+// The powers of ten that bound the whole seconds of a stamp that carries on.
+constexpr unsigned long long powersoften[] = {1ULL,
+                                              10ULL,
+                                              100ULL,
+                                              1000ULL,
+                                              10000ULL,
+                                              100000ULL,
+                                              1000000ULL,
+                                              10000000ULL,
+                                              100000000ULL,
+                                              1000000000ULL,
+                                              10000000000ULL,
+                                              100000000000ULL,
+                                              1000000000000ULL,
+                                              10000000000000ULL,
+                                              100000000000000ULL,
+                                              1000000000000000ULL,
+                                              10000000000000000ULL};
 
 // Makes the stamp that of a sample at `time_s` seconds.
 void advancestamp(RowStamp& stamp, double time_s) {
@@ -80,13 +99,14 @@ void advancestamp(RowStamp& stamp, double time_s) {
       time_s < static_cast<double>(stamp.daystart_s + secondsperday)) {
     const auto whole_s = static_cast<long long>(time_s);
     if (static_cast<double>(whole_s) == time_s &&
-        adddigits(stamp.text, stamp.digits, whole_s - stamp.whole_s)) {
+        static_cast<unsigned long long>(whole_s) < powersoften[stamp.digits]) {
+      wholedigits(stamp.text, stamp.digits, static_cast<unsigned long long>(whole_s));
       stamp.whole_s = whole_s;
-      const long long ofday = whole_s - stamp.daystart_s;
+      const auto ofday = static_cast<unsigned>(whole_s - stamp.daystart_s);
       char* clock = stamp.text + stamp.length - 9;  // "HH MM SS "
-      twodigits(clock, static_cast<unsigned>(ofday / 3600));
-      twodigits(clock + 3, static_cast<unsigned>(ofday / 60 % 60));
-      twodigits(clock + 6, static_cast<unsigned>(ofday % 60));
+      twodigits(clock, ofday / 3600);
+      twodigits(clock + 3, ofday / 60 % 60);
+      twodigits(clock + 6, ofday % 60);
       return;
     }
   }
