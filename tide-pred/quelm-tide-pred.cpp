@@ -50,7 +50,8 @@ void echoentries(int count, const double* lat_deg, const double* lon_deg,
                  const double* time_hours) {
   TextBlock block(stdout);
   // The position repeats for every sample of a point: its text is made once per change.
-  char position[2 * numberroom + 2];
+  char position[2 * numberroom + 2] = {};
+  static_assert(numberroom + 1 >= shortcopy, "a position is copied whole");
   std::size_t positionlength = 0;
   double lat = 0, lon = 0;
   for (int k = 0; k < count; ++k) {
@@ -64,9 +65,8 @@ void echoentries(int count, const double* lat_deg, const double* lon_deg,
       *p++ = ' ';
       positionlength = static_cast<std::size_t>(p - position);
     }
-    char* p = room(block, positionlength + numberroom + 1);
-    std::memcpy(p, position, positionlength);
-    p = fixedtext(p + positionlength, time_hours[k]);
+    char* p = copytext(room(block, positionlength + numberroom + 1), position, positionlength);
+    p = fixedtext(p, time_hours[k]);
     *p++ = '\n';
     settle(block, p);
   }

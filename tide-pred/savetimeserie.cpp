@@ -23,6 +23,8 @@ constexpr double carrylimit_s = 1e15;
 // Room for the stamp of a row, the text before its elevation: "%f " of the seconds, the
 // date fields and their spaces.
 constexpr std::size_t stamproom = numberroom + 6 * 12 + 6;
+static_assert(stamproom >= shortcopy && rowroom >= stamproom + numberroom + 1,
+              "a row's stamp and room are copied whole");
 
 // The text of a row before its elevation, kept from row to row: within a day only the
 // seconds column and the clock change, so the next stamp is the last one with its whole
@@ -156,9 +158,8 @@ int writetimeserie(OutputFile& file, int start, int end, const double* lat_deg,
       renderstamp(stamp, time_s);
     else
       advancestamp(stamp, time_s);
-    char* p = room(block, rowroom);
-    std::memcpy(p, stamp.text, stamp.length);
-    p = fixedtext(p + stamp.length, elevation_m[k]);
+    char* p = copytext(room(block, rowroom), stamp.text, stamp.length);
+    p = fixedtext(p, elevation_m[k]);
     *p++ = '\n';
     settle(block, p);
   }

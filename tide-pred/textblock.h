@@ -62,4 +62,18 @@ inline void twodigits(char* first, unsigned value) {
   std::memcpy(first, digitpairs + 2 * value, 2);
 }
 
+// Bytes that copytext copies in one piece, whatever the size asked for up to that.
+constexpr std::size_t shortcopy = 48;
+
+// Copies `size` bytes from `from` to `to` and returns the end of the copy. Both must hold at
+// least shortcopy bytes: a short text is copied as a whole block of that size, one move of
+// fixed length instead of a call for a length known only at run time.
+inline char* copytext(char* to, const char* from, std::size_t size) {
+  if (size <= shortcopy)
+    std::memcpy(to, from, shortcopy);
+  else
+    std::memcpy(to, from, size);
+  return to + size;
+}
+
 #endif
