@@ -28,17 +28,18 @@ static_assert(stamproom >= shortcopy && rowroom >= stamproom + numberroom + 1,
 
 // The text of a row before its elevation, kept from row to row: within a day only the
 // seconds column and the clock change, so the next stamp is the last one with its whole
-// seconds counted on in place and its clock fields written anew; the date fields and the
-// seconds are computed from scratch only when a row leaves the day of the one before, or
-// its time is not a whole second, or lies before the last.
+// seconds and its clock fields written anew in place; the whole stamp is made from scratch
+// only when a row leaves the day of the one before, or its time is not a whole second, lies
+// before the last, or needs another digit.
 struct RowStamp {
   const int* reference;
   char text[stamproom] = {};
   std::size_t length = 0;
-  std::size_t digits = 0;    // characters of the whole seconds, before ".000000"
-  long long whole_s = 0;     // the seconds the text shows
-  long long daystart_s = 0;  // seconds of that day's 00:00:00 since the reference
-  bool carries = false;      // whether the next row may carry on from this one
+  std::size_t digits = 0;      // characters of the whole seconds, before ".000000"
+  long long whole_s = 0;       // the seconds the text shows
+  long long moredigits_s = 0;  // the first whole second with more digits
+  long long daystart_s = 0;    // seconds of that day's 00:00:00 since the reference
+  bool carries = false;        // whether the next row may carry on from this one
 };
 
 // Writes the stamp of a time of `time_s` seconds from scratch: the seconds as "%f" writes
@@ -61,6 +62,9 @@ void renderstamp(RowStamp& stamp, double time_s) {
   stamp.daystart_s = whole_s - ((date[3] * 60LL + date[4]) * 60 + date[5]);
   stamp.carries =
       !std::signbit(time_s) && time_s < carrylimit_s && static_cast<double>(whole_s) == time_s;
+  stamp.moredigits_s = 1;
+  for (std::size_t digit = 0; stamp.carries && digit < stamp.digits; ++digit)
+    stamp.moredigits_s *= 10;
 }
 
 // Writes the decimal digits of `value`, which has exactly `digits` of them, from `first`.
@@ -76,32 +80,12 @@ void wholedigits(char* first, std::size_t digits, unsigned long long value) {
     p[-1] = static_cast<char>('0' + value);
 }
 
-// The powers of ten that bound the whole seconds of a stamp that carries on.
-constexpr unsigned long long powersoften[] = {1ULL,
-                                              10ULL,
-                                              100ULL,
-                                              1000ULL,
-                                              10000ULL,
-                                              100000ULL,
-                                              1000000ULL,
-                                              10000000ULL,
-                                              100000000ULL,
-                                              1000000000ULL,
-                                              10000000000ULL,
-                                              100000000000ULL,
-                                              1000000000000ULL,
-                                              10000000000000ULL,
-                                              100000000000000ULL,
-                                              1000000000000000ULL,
-                                              10000000000000000ULL};
-
 // Makes the stamp that of a sample at `time_s` seconds.
 void advancestamp(RowStamp& stamp, double time_s) {
   if (stamp.carries && time_s >= static_cast<double>(stamp.whole_s) &&
       time_s < static_cast<double>(stamp.daystart_s + secondsperday)) {
     const auto whole_s = static_cast<long long>(time_s);
-    if (static_cast<double>(whole_s) == time_s &&
-        static_cast<unsigned long long>(whole_s) < powersoften[stamp.digits]) {
+    if (static_cast<double>(whole_s) == time_s && whole_s < stamp.moredigits_s) {
       wholedigits(stamp.text, stamp.digits, static_cast<unsigned long long>(whole_s));
       stamp.whole_s = whole_s;
       const auto ofday = static_cast<unsigned>(whole_s - stamp.daystart_s);

@@ -193,7 +193,7 @@ const RowsCase rowscases[] = {
     {"SevenSecondsIntoMarchOfALeapYear", 2000, 762480000 + 86400 - 1800, 7, 400},
     {"FiftyThousandSecondsOverMonths", 1958, 1300000000, 50000, 90},
     {"ElevenMinutesThroughTheEpoch", 1985, -3 * 660, 660, 20},
-    {"SecondsGainADigit", 1950, 99999990, 1, 30},
+    {"SecondsGainADigit", 1950, 99999900, 1, 200},
     {"MinutesFromTheEpoch", 1950, 0, 60, 1500},
     {"OddStepOverTheCentury", 1985, 473299200 - 500 * 9973, 9973, 1000},
 };
