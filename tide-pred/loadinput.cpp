@@ -4,6 +4,8 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "console.h"
 #include "convertit.h"
@@ -17,6 +19,9 @@
 namespace {
 
 constexpr long long maxcount = std::numeric_limits<int>::max();
+
+// Samples from which filling the arrays on a second thread shortens the run.
+constexpr long long samplesworthathread = 1 << 20;
 
 // Failure codes of the reader: malformed START, END and DT lines, and failures that
 // have printed their own ERROR line.
@@ -166,23 +171,42 @@ void readpoints(Reader& r, const Window& window, int n, std::vector<double>& lat
   const int m = window.m;
   findline(r.in, "begin_xyz", r.line);
   printline("Run findline OK");
+  std::vector<double> pointlat(n), pointlon(n);
   for (int j = 0; j < n; ++j) {
     std::getline(r.in, r.line);
     tokenize(r.line, r.tokens);
     if (r.tokens.size() < 2)
       printline("WARNING: point line " + std::to_string(j + 1) +
                 " has fewer than 2 tokens, its missing coordinates are 0");
-    const double lon_j = coordinate(r.tokens, 0, j + 1, "longitude");
-    const double lat_j = coordinate(r.tokens, 1, j + 1, "latitude");
-    checklatitude(j + 1, lat_j);
-    lat_deg.insert(lat_deg.end(), m, lat_j);
-    lon_deg.insert(lon_deg.end(), m, lon_j);
-    if (j == 0) {
-      for (int i = 0; i < m; ++i) time_hours.push_back(samplehours(window.hstart, i, window.dt_s));
-    } else {  // the times of the first point again, within the room reserved
-      std::copy_n(time_hours.begin(), m, std::back_inserter(time_hours));
+    pointlon[j] = coordinate(r.tokens, 0, j + 1, "longitude");
+    pointlat[j] = coordinate(r.tokens, 1, j + 1, "latitude");
+    checklatitude(j + 1, pointlat[j]);
+  }
+  const auto fillpositions = [&] {
+    for (int j = 0; j < n; ++j) {
+      lat_deg.insert(lat_deg.end(), m, pointlat[j]);
+      lon_deg.insert(lon_deg.end(), m, pointlon[j]);
+    }
+  };
+  const auto filltimes = [&] {
+    for (int i = 0; i < m; ++i) time_hours.push_back(samplehours(window.hstart, i, window.dt_s));
+    // The times of the first point again for every other point, within the reserved room.
+    for (int j = 1; j < n; ++j) std::copy_n(time_hours.begin(), m, std::back_inserter(time_hours));
+  };
+  // The system clears each new page of the arrays on the thread that first writes it: for a
+  // large job two threads share that, one filling the positions, the other the times.
+  std::thread helper;
+  if (static_cast<long long>(n) * m >= samplesworthathread &&
+      std::thread::hardware_concurrency() > 1) {
+    try {
+      helper = std::thread(fillpositions);
+    } catch (const std::system_error&) {
+      // no thread to be had: this one fills every array
     }
   }
+  if (!helper.joinable()) fillpositions();
+  filltimes();
+  if (helper.joinable()) helper.join();
 }
 
 int readfile(Reader& r, std::vector<double>& lat_deg, std::vector<double>& lon_deg,

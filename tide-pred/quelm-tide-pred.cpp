@@ -1,8 +1,12 @@
 // Driver of quelm-tide-pred: command line, reference epoch, input, prediction, time series.
 #include "quelm-tide-pred.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -46,7 +50,8 @@ void echoentries(int count, const double* lat_deg, const double* lon_deg,
                  const double* time_hours) {
   TextBlock block(stdout);
   // The position repeats for every sample of a point: its text is made once per change.
-  char position[2 * numberroom + 2];
+  char position[2 * numberroom + 2] = {};
+  static_assert(numberroom + 1 >= shortcopy, "a position is copied whole");
   std::size_t positionlength = 0;
   double lat = 0, lon = 0;
   for (int k = 0; k < count; ++k) {
@@ -60,77 +65,125 @@ void echoentries(int count, const double* lat_deg, const double* lon_deg,
       *p++ = ' ';
       positionlength = static_cast<std::size_t>(p - position);
     }
-    char* p = room(block, positionlength + numberroom + 1);
-    std::memcpy(p, position, positionlength);
-    p = fixedtext(p + positionlength, time_hours[k]);
+    char* p = copytext(room(block, positionlength + numberroom + 1), position, positionlength);
+    p = fixedtext(p, time_hours[k]);
     *p++ = '\n';
     settle(block, p);
   }
   writeblock(block);
 }
 
-// Rows per file from which a second thread writing every other file shortens the run: for
-// smaller files starting the thread costs about what it saves.
+// The echo lines of every entry, written on a thread of its own while this thread runs
+// `predict`, whose result it returns. That thread holds the lock of standard output from before
+// `predict` starts to its last line, so that any line `predict` prints comes after them.
+int echowhilepredicting(int count, const double* lat_deg, const double* lon_deg,
+                        const double* time_hours, const std::function<int()>& predict) {
+  std::promise<void> locked;
+  std::thread echo;
+  try {
+    echo = std::thread([&] {
+      flockfile(stdout);
+      locked.set_value();
+      echoentries(count, lat_deg, lon_deg, time_hours);
+      funlockfile(stdout);
+    });
+    locked.get_future().wait();
+  } catch (const std::system_error&) {  // no thread to be had
+    echoentries(count, lat_deg, lon_deg, time_hours);
+  }
+  const int status = predict();
+  if (echo.joinable()) echo.join();
+  return status;
+}
+
+// Rows per file from which a second thread writing files beside this one shortens the run:
+// for smaller files starting the thread costs about what it saves.
 constexpr int rowsworthathread = 1000;
 
-// The time-series file of one point: its name, its point slice, and how opening and writing
-// it went.
-struct Serie {
-  std::string name;
-  int start = 0;
-  int end = 0;
-  OutputFile file;
-  bool opened = false;
-  int error = 0;
+// Files that may be written ahead of the first file whose name is not yet printed.
+constexpr int filesahead = 16;
+
+// The time-series files of a run shared out among threads: each thread takes the next file
+// not yet taken, in point order, as long as it is less than filesahead files ahead of the
+// printing; the outcome of each file waits in `outcomes` until its name is printed.
+struct FileQueue {
+  struct Outcome {
+    bool done = false;
+    bool opened = false;
+    int error = 0;
+  };
+  std::mutex lock;
+  std::condition_variable changed;
+  int next = 0;     // the first file not yet taken
+  int printed = 0;  // the files whose names are printed
+  Outcome outcomes[filesahead];
 };
 
 // Writes the time-series file of every point; returns false when a file could not be opened or
-// failed to be written whole (the other files are written all the same). This thread opens the
-// files in point order and, once a file is written, prints its name, followed by the error line of
-// a file that could not be opened or written, so standard output is the same whatever writes the
-// files; for large files each pair of opened files is written at once, the second on a thread of
-// its own.
+// failed to be written whole (the other files are written all the same). This thread prints the
+// name of each file once it is written, in point order, followed by the error line of a file that
+// could not be opened or written, so standard output is the same whatever writes the files; for
+// large files a second thread writes files too.
 bool savetimeseries(const char* prefix, int n, int m, const double* lat_deg, const double* lon_deg,
                     const double* time_hours, const double* elevation_m, const int reference[6]) {
-  const auto write = [&](Serie* serie) {
-    if (serie->opened)
-      serie->error = writetimeserie(serie->file, serie->start, serie->end, lat_deg, lon_deg,
-                                    time_hours, elevation_m, reference);
+  const auto name = [&](int j) { return prefix + std::to_string(j) + ".srh"; };
+  FileQueue queue;
+  // Writes file j; called without the lock, stores its outcome under the lock held again.
+  const auto write = [&](int j, std::unique_lock<std::mutex>& hold) {
+    hold.unlock();
+    FileQueue::Outcome outcome;
+    int start = 0, end = 0;
+    setstartend(j, n, m, start, end);
+    OutputFile file;
+    outcome.opened = openoutput(file, name(j), "w+");
+    if (outcome.opened)
+      outcome.error =
+          writetimeserie(file, start, end, lat_deg, lon_deg, time_hours, elevation_m, reference);
+    outcome.done = true;
+    hold.lock();
+    queue.outcomes[j % filesahead] = outcome;
+    queue.changed.notify_all();
   };
-  const std::size_t batch =
-      m >= rowsworthathread && std::thread::hardware_concurrency() > 1 ? 2 : 1;
-  std::vector<Serie> series;
-  series.reserve(batch);
-  bool allwritten = true;
-  const auto writebatch = [&] {
-    std::thread helper;
-    if (series.size() == 2) {
-      try {
-        helper = std::thread(write, &series[1]);
-      } catch (const std::system_error&) {
-        write(&series[1]);  // no thread to be had
-      }
+  const auto maytake = [&] { return queue.next < n && queue.next < queue.printed + filesahead; };
+  std::thread helper;
+  if (m >= rowsworthathread && n > 1 && std::thread::hardware_concurrency() > 1) {
+    try {
+      helper = std::thread([&] {
+        std::unique_lock<std::mutex> hold(queue.lock);
+        for (;;) {
+          queue.changed.wait(hold, [&] { return queue.next >= n || maytake(); });
+          if (queue.next >= n) return;
+          write(queue.next++, hold);
+        }
+      });
+    } catch (const std::system_error&) {
+      // no thread to be had: this one writes every file
     }
-    write(&series[0]);
-    if (helper.joinable()) helper.join();
-    for (const Serie& serie : series) {
-      printline(serie.name);
-      if (!serie.opened) printnotopen(serie.name);
-      if (serie.error != 0) printwriteerror(serie.name, serie.error);
-      allwritten = allwritten && serie.opened && serie.error == 0;
-    }
-    series.clear();
-  };
-  int start = 0, end = 0;
-  for (int j = 0; setstartend(j, n, m, start, end) != -1; ++j) {
-    Serie& serie = series.emplace_back();
-    serie.name = prefix + std::to_string(j) + ".srh";
-    serie.start = start;
-    serie.end = end;
-    serie.opened = openoutput(serie.file, serie.name, "w+");
-    if (series.size() == batch) writebatch();
   }
-  if (!series.empty()) writebatch();
+  bool allwritten = true;
+  std::unique_lock<std::mutex> hold(queue.lock);
+  while (queue.printed < n) {
+    FileQueue::Outcome& first = queue.outcomes[queue.printed % filesahead];
+    if (first.done) {
+      const FileQueue::Outcome outcome = first;
+      first = FileQueue::Outcome{};
+      const int j = queue.printed;
+      hold.unlock();
+      printline(name(j));
+      if (!outcome.opened) printnotopen(name(j));
+      if (outcome.error != 0) printwriteerror(name(j), outcome.error);
+      allwritten = allwritten && outcome.opened && outcome.error == 0;
+      hold.lock();
+      ++queue.printed;
+      queue.changed.notify_all();
+    } else if (maytake()) {
+      write(queue.next++, hold);
+    } else {
+      queue.changed.wait(hold);
+    }
+  }
+  hold.unlock();
+  if (helper.joinable()) helper.join();
   return allwritten;
 }
 
@@ -161,9 +214,11 @@ int quelmtidepred(int argc, char** argv) {
   lineend();
 
   const int count = n * m;
-  echoentries(count, lat_deg.data(), lon_deg.data(), time_hours.data());
-  if (fes2004_prediction(argv[1], datereference, count, lat_deg.data(), lon_deg.data(),
-                         time_hours.data(), elevation_m.data(), 1) != 0)
+  const auto predict = [&] {
+    return fes2004_prediction(argv[1], datereference, count, lat_deg.data(), lon_deg.data(),
+                              time_hours.data(), elevation_m.data(), 1);
+  };
+  if (echowhilepredicting(count, lat_deg.data(), lon_deg.data(), time_hours.data(), predict) != 0)
     return -1;
   std::printf("\ndate_ref if %d\n", datereference);
   printline("Passed fes2004 prediction algorithm.");

@@ -11,15 +11,6 @@ namespace {
 
 constexpr std::size_t blockbytes = 1 << 16;
 
-// The two digits of 0 to 99, at twice the number.
-constexpr char digitpairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the two digits of `value` (0 to 99) from `first`.
-void twodigits(char* first, unsigned value) { std::memcpy(first, digitpairs + 2 * value, 2); }
-
 // "%f" of the largest double has 309 integer digits.
 static_assert(numberroom >= 1 + 309 + 1 + 6, "room for any fixed notation");
 
@@ -74,25 +65,48 @@ std::uint64_t exactmillionths(std::uint64_t bits) {
   return millionths + ((rest > half) | ((rest == half) & (millionths & 1)));
 }
 
+// Below this magnitude a million times a value is below 2^52, where adding and taking away
+// 2^52 rounds a double to a whole number: the hours and seconds of a run and its elevations.
+constexpr double smallpathlimit = 0x1p32;
+
+// A million times `magnitude` (below smallpathlimit) rounded to the nearest whole number, a
+// tie to the even one, as exactmillionths gives it. The product is rounded to a double y and
+// y to a whole number. Below 2^52 every point halfway between two whole numbers is a double,
+// so rounding the product to y never carries it across one: the whole number nearest to y is
+// that nearest to the product, unless y lies exactly halfway, where the exact product decides.
+std::uint64_t millionths(double magnitude) {
+  const double y = magnitude * 1e6;
+  const double nearest = (y + 0x1p52) - 0x1p52;
+  if (std::fabs(y - nearest) != 0.5) return static_cast<std::uint64_t>(nearest);
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  return exactmillionths(bits);
+}
+
 }  // namespace
 
 // The fixed notation with six decimals of C (7.21.6.1), which rounds the exact binary value
-// to the nearest millionth, a tie to the even millionth: whole numbers directly, other
-// values below integerpathlimit in integers, larger ones by std::to_chars with a precision,
-// which gives the same digits ([utility.to.chars]).
+// to the nearest millionth, a tie to the even millionth: small values by a rounded product
+// checked for closeness to a tie, whole numbers directly, other values below
+// integerpathlimit in integers, larger ones by std::to_chars with a precision, which gives
+// the same digits ([utility.to.chars]).
 char* fixedtext(char* first, double value) {
   const double magnitude = std::fabs(value);
   std::uint64_t whole = 0;
   unsigned fraction = 0;
-  if (magnitude < 0x1p53 &&
-      magnitude == static_cast<double>(static_cast<std::uint64_t>(magnitude))) {
+  if (magnitude < smallpathlimit) {
+    const std::uint64_t scaled = millionths(magnitude);
+    whole = scaled / 1000000;
+    fraction = static_cast<unsigned>(scaled % 1000000);
+  } else if (magnitude < 0x1p53 &&
+             magnitude == static_cast<double>(static_cast<std::uint64_t>(magnitude))) {
     whole = static_cast<std::uint64_t>(magnitude);
   } else if (magnitude < integerpathlimit) {
     std::uint64_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
-    const std::uint64_t millionths = exactmillionths(bits);
-    whole = millionths / 1000000;
-    fraction = static_cast<unsigned>(millionths % 1000000);
+    const std::uint64_t scaled = exactmillionths(bits);
+    whole = scaled / 1000000;
+    fraction = static_cast<unsigned>(scaled % 1000000);
   } else {
     return std::to_chars(first, first + numberroom, value, std::chars_format::fixed, 6).ptr;
   }

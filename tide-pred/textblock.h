@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -49,5 +50,30 @@ char* fixedtext(char* first, double value);
 // `first`: at least that many digits, zero-filled, after a minus sign for a value below 0.
 // Returns the end.
 char* digitstext(char* first, int value, int digits);
+
+// The two digits of 0 to 99, at twice the number.
+inline constexpr char digitpairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the two digits of `value` (0 to 99) from `first`.
+inline void twodigits(char* first, unsigned value) {
+  std::memcpy(first, digitpairs + 2 * value, 2);
+}
+
+// Bytes that copytext copies in one piece, whatever the size asked for up to that.
+constexpr std::size_t shortcopy = 48;
+
+// Copies `size` bytes from `from` to `to` and returns the end of the copy. Both must hold at
+// least shortcopy bytes: a short text is copied as a whole block of that size, one move of
+// fixed length instead of a call for a length known only at run time.
+inline char* copytext(char* to, const char* from, std::size_t size) {
+  if (size <= shortcopy)
+    std::memcpy(to, from, shortcopy);
+  else
+    std::memcpy(to, from, size);
+  return to + size;
+}
 
 #endif

@@ -100,6 +100,31 @@ TEST(PredictionInput, PointMajorArrays) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.time_hours[j * 3 + i], 30.5 + 0.5 * i, 1e-12);
 }
 
+// A job large enough for the arrays to be filled by two threads: 128 points of 8,193
+// samples, every 10 s from 1985-01-01 00:00:00 to 1985-01-01 22:45:20.
+TEST(PredictionInput, LargeJobPointMajorArrays) {
+  std::string input = header("1985 01 01 00 00 00", "1985 01 01 22 45 20", "10") + "<begin_xyz>\n";
+  constexpr int points = 128, samples = 8193;
+  for (int j = 0; j < points; ++j)
+    input += std::to_string(-180 + 2.5 * j) + " " + std::to_string(-80 + 1.25 * j) + "\n";
+  const Result r = readinput(input + "<end_xyz>\n");
+  ASSERT_EQ(r.returned, points);
+  ASSERT_EQ(r.m, samples);
+  constexpr std::size_t count = std::size_t{points} * samples;
+  ASSERT_EQ(r.lat_deg.size(), count);
+  ASSERT_EQ(r.lon_deg.size(), count);
+  ASSERT_EQ(r.time_hours.size(), count);
+  ASSERT_EQ(r.elevation_m.size(), count);
+  for (int j = 0; j < points; ++j)
+    for (int i = 0; i < samples; ++i) {
+      const std::size_t k = std::size_t{static_cast<unsigned>(j)} * samples + i;
+      ASSERT_EQ(r.lat_deg[k], -80 + 1.25 * j) << k;
+      ASSERT_EQ(r.lon_deg[k], -180 + 2.5 * j) << k;
+      ASSERT_NEAR(r.time_hours[k], i * 10 / 3600.0, 1e-9) << k;
+      ASSERT_EQ(r.elevation_m[k], 0.0) << k;
+    }
+}
+
 struct MessageCase {
   const char* name;
   std::string content;

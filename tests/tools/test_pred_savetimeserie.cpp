@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -169,6 +170,102 @@ TEST_P(SeriesTest, EveryRowShowsTheSampleTime) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeriesTest, testing::ValuesIn(seriescases),
                          [](const testing::TestParamInfo<SeriesCase>& info) {
+                           return info.param.name;
+                         });
+
+// Whole data rows against printf's "%f %4.4d %2.2d %2.2d %2.2d %2.2d %2.2d %f\n", the date
+// from the C library's calendar: windows that run across a year end, a leap day, months, the
+// epoch itself and a new digit in the seconds column, with steps that do not divide a day,
+// and elevations where fixed notation is hardest (exact halves of the seventh decimal, a hair
+// below half a millionth, negative zero, large values, infinities).
+struct RowsCase {
+  const char* name;
+  int epochyear;
+  long long start_s;  // the first sample, seconds after the epoch
+  int dt_s;
+  int samples;
+};
+
+void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
+
+const RowsCase rowscases[] = {
+    {"HourlyAcrossNewYear", 1985, 1230768000 - 473385600 - 4 * 3600, 3600, 60},
+    {"SevenSecondsIntoMarchOfALeapYear", 2000, 762480000 + 86400 - 1800, 7, 400},
+    {"FiftyThousandSecondsOverMonths", 1958, 1300000000, 50000, 90},
+    {"ElevenMinutesThroughTheEpoch", 1985, -3 * 660, 660, 20},
+    {"SecondsGainADigit", 1950, 99999900, 1, 200},
+    {"MinutesFromTheEpoch", 1950, 0, 60, 1500},
+    {"OddStepOverTheCentury", 1985, 473299200 - 500 * 9973, 9973, 1000},
+};
+
+const double edgeelevations_m[] = {0.0078125,
+                                   -0.0078125,
+                                   0.0234375,
+                                   1.0000005,
+                                   -1.0000005,
+                                   5e-7,
+                                   -0.0000004,
+                                   -0.0,
+                                   0.0,
+                                   0x1p-21,
+                                   -0x1.1p-21,
+                                   0.9999995,
+                                   -9.9999995,
+                                   12.3456785,
+                                   123456.5,
+                                   1e13 + 0.5,
+                                   -1e15,
+                                   0x1p53 + 2,
+                                   1e300,
+                                   -3.25,
+                                   4.2949673e9,
+                                   std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::denorm_min()};
+
+class RowsTest : public testing::TestWithParam<RowsCase> {};
+
+TEST_P(RowsTest, EveryRowAsPrintfWritesIt) {
+  const RowsCase& c = GetParam();
+  const int epoch[6] = {c.epochyear, 1, 1, 0, 0, 0};
+  const long long start_unix = unixseconds(epoch) + c.start_s;
+  const long long end_unix = start_unix + static_cast<long long>(c.dt_s) * (c.samples - 1);
+  const std::string dir = scratchdir();
+  writefile(dir + "/input.dat",
+            "START : " + datecolumns(start_unix) + "\nEND : " + datecolumns(end_unix) +
+                "\nDT : " + std::to_string(c.dt_s) + "\n<begin_xyz>\n-9.5 38.7\n<end_xyz>\n");
+  std::vector<double> lat_deg, lon_deg, time_hours, elevation_m;
+  int n = 0, m = 0;
+  capturestdout([&] {
+    loadinput(dir + "/input.dat", lat_deg, lon_deg, time_hours, elevation_m, epoch, n, m);
+  });
+  ASSERT_EQ(n, 1);
+  ASSERT_EQ(m, c.samples);
+  constexpr std::size_t edges = sizeof edgeelevations_m / sizeof edgeelevations_m[0];
+  for (int i = 0; i < m; ++i) elevation_m[i] = edgeelevations_m[i % edges];
+  savetimeserie(dir + "/out0.srh", 0, m, lat_deg.data(), lon_deg.data(), time_hours.data(),
+                elevation_m.data(), epoch);
+
+  std::string expected;
+  for (int i = 0; i < m; ++i) {
+    const std::time_t t = static_cast<std::time_t>(start_unix + static_cast<long long>(i) * c.dt_s);
+    std::tm d{};
+    gmtime_r(&t, &d);
+    char row[1024];
+    std::snprintf(row, sizeof row, "%f %4.4d %2.2d %2.2d %2.2d %2.2d %2.2d %f\n",
+                  time_hours[i] * 3600.0, d.tm_year + 1900, d.tm_mon + 1, d.tm_mday, d.tm_hour,
+                  d.tm_min, d.tm_sec, elevation_m[i]);
+    expected += row;
+  }
+  const std::string text = readfile(dir + "/out0.srh");
+  const std::string begin = "<BeginTimeSerie>\n";
+  const std::size_t first = text.find(begin);
+  ASSERT_NE(first, std::string::npos);
+  const std::string rows = text.substr(first + begin.size());
+  ASSERT_EQ(rows, expected + "<EndTimeSerie>\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RowsTest, testing::ValuesIn(rowscases),
+                         [](const testing::TestParamInfo<RowsCase>& info) {
                            return info.param.name;
                          });
 
