@@ -42,7 +42,7 @@ std::vector<FamilyFile> Atlas::keep_known_waves(const std::string& path,
   std::vector<FamilyFile> kept;
   std::vector<int> held;
   for (const FamilyFile& file : files) {
-    if (file.wave.empty()) {  // a file of several waves: the family looks them up
+    if (file.wave.empty() || file.companion) {  // the family looks the waves up
       kept.push_back(file);
       continue;
     }

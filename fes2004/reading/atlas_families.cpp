@@ -3,11 +3,13 @@
 #include "reading/atlas_family.hpp"
 #include "reading/netcdf_per_wave.hpp"
 #include "reading/netcdf_single_file.hpp"
+#include "reading/tpxo_netcdf.hpp"
 
 namespace fes {
 
 const std::vector<AtlasFamily>& atlas_families() {
   static const std::vector<AtlasFamily> families = {
+      {"TPXO atlas NetCDF", find_tpxo_netcdf, open_tpxo_netcdf},
       {"folder of per-wave NetCDF files", find_per_wave_netcdf, open_per_wave_netcdf},
       {"single NetCDF file", find_single_netcdf, open_single_netcdf},
   };

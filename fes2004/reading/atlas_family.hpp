@@ -13,7 +13,7 @@
 //  3. The opener picks one family and one set of its files (the ocean elevations, set "",
 //     when there are several sets), drops files of waves the constituent table does not know
 //     and second files of a wave, with a WARNING each, and calls that family's `open` once
-//     with the files kept.
+//     with the files kept and all the family's companion files.
 //  4. `open` parses them and returns one AtlasWave per wave, its field a WaveField
 //     (reading/wave_field.hpp). It throws AtlasError, whose text starts "tide atlas FILE: "
 //     naming the file at fault, for anything damaged or contradictory (a header whose counts
@@ -51,6 +51,8 @@ struct FamilyFile {
   std::string set;   // "" for the ocean elevations, else "load", "extrapolated", ...
   bool unchecked = false;  // netCDF-C opens it with no check of ours first (NetCDF-4, HDF5):
                            // an atlas with such a file is read in a child process
+  bool companion = false;  // no wave of its own: a grid file read with the waves, or a file
+                           // the family passes over without complaint (transports)
 };
 
 // Index of a wave name (any case, aliases) in the constituent table, -1 when it is not there.

@@ -33,7 +33,7 @@ std::vector<AtlasWave> open_per_wave_netcdf(const std::vector<FamilyFile>& chose
     auto phase = file.find_variable("phase");
     if (!amplitude || !phase) file.fail("has no amplitude and phase variables");
     waves.push_back({lookup(found.wave), found.wave,
-                     make_wave_field(shared, *amplitude, *phase, read_coordinate(file, true),
+                     make_wave_field(shared, {*amplitude, *phase}, read_coordinate(file, true),
                                      read_coordinate(file, false))});
   }
   return waves;
