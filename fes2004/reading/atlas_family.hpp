@@ -66,15 +66,20 @@ struct AtlasWave {
 };
 
 struct AtlasFamily {
-  const char* name;  // as messages name it
+  const char* name;   // as messages name it
+  const char* files;  // its file names, as messages list them
   // The files of `offered` (a subset of `all.files`) that belong to the family.
-  std::vector<FamilyFile> (*find)(const AtlasFiles& all, const std::vector<std::string>& offered);
+  std::function<std::vector<FamilyFile>(const AtlasFiles& all,
+                                        const std::vector<std::string>& offered)>
+      find;
   // The waves of `chosen` (files `find` claimed, of one set, each named wave known to
   // `lookup` and given once). A file holding several waves looks their names up itself:
   // those `lookup` does not know are left out with a WARNING line added to `warnings`
   // (without the prefix), and a wave is returned once.
-  std::vector<AtlasWave> (*open)(const std::vector<FamilyFile>& chosen, const AtlasFiles& all,
-                                 const WaveLookup& lookup, std::vector<std::string>& warnings);
+  std::function<std::vector<AtlasWave>(const std::vector<FamilyFile>& chosen, const AtlasFiles& all,
+                                       const WaveLookup& lookup,
+                                       std::vector<std::string>& warnings)>
+      open;
 };
 
 // The 14 waves of the extraction, space-separated, as messages list them.

@@ -163,7 +163,7 @@ Coordinate read_coordinate(const NetcdfFile& file, bool longitude) {
 }
 
 Coordinate read_coordinate(const NetcdfFile& file, const std::vector<std::string>& names,
-                           bool longitude) {
+                           bool longitude, bool two_d) {
   std::optional<int> varid;
   for (const std::string& name : names) {
     if ((varid = file.find_variable(name))) break;
@@ -179,7 +179,7 @@ Coordinate read_coordinate(const NetcdfFile& file, const std::vector<std::string
     if (file.dimension_length(dim) > kMaxAxisNodes)
       file.fail("coordinate " + name + " is implausibly long");
   if (dims.size() == 1) return axis_of(file, name, file.read_vector(*varid), longitude, dims[0]);
-  if (dims.size() != 2) file.fail("coordinate " + name + " is not 1-D");
+  if (dims.size() != 2 || !two_d) file.fail("coordinate " + name + " is not 1-D");
   // A 2-D coordinate of a regular grid varies along one dimension only.
   for (int along = 0; along < 2; ++along) {
     std::vector<double> first = coordinate_line(file, *varid, dims, along, false);

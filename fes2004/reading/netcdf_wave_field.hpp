@@ -60,11 +60,12 @@ struct Coordinate {
 // AtlasError naming the file when it is absent, not 1-D, or not a regular axis.
 Coordinate read_coordinate(const NetcdfFile& file, bool longitude);
 
-// The first of the variables `names` (any case) as a coordinate: 1-D, or 2-D holding a
-// regular grid (the axis is read along the dimension it varies on, and must be the same
-// along the other). Throws AtlasError naming the file when none is there or it is no axis.
+// The first of the variables `names` (any case) as a coordinate: 1-D, or with `two_d` also
+// 2-D holding a regular grid (the axis is read along the dimension it varies on, and must be
+// the same along the other). Throws AtlasError naming the file when none is there or it is
+// no axis.
 Coordinate read_coordinate(const NetcdfFile& file, const std::vector<std::string>& names,
-                           bool longitude);
+                           bool longitude, bool two_d = false);
 
 // Whether `varid` is stored over (lon, lat) rather than (lat, lon); throws AtlasError naming
 // the file unless it is a 2-D numeric variable over the two coordinates' dimensions.

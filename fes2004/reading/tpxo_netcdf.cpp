@@ -56,8 +56,8 @@ GridFile open_grid(const std::string& path) {
   GridFile grid;
   grid.file = std::make_shared<const NetcdfFile>(path);
   const NetcdfFile& file = *grid.file;
-  grid.lon = read_coordinate(file, kLonNames, true);
-  grid.lat = read_coordinate(file, kLatNames, false);
+  grid.lon = read_coordinate(file, kLonNames, true, true);
+  grid.lat = read_coordinate(file, kLatNames, false, true);
   auto land = file.find_variable("mz");
   if (!land) land = file.find_variable("hz");
   if (!land) file.fail("has neither a depth hz nor a mask mz to mark land");
@@ -112,8 +112,8 @@ std::vector<AtlasWave> open_tpxo_netcdf(const std::vector<FamilyFile>& chosen,
   for (const FamilyFile* found : elevations) {
     const auto shared = std::make_shared<const NetcdfFile>(found->path);
     const NetcdfFile& file = *shared;
-    const Coordinate lon = read_coordinate(file, kLonNames, true);
-    const Coordinate lat = read_coordinate(file, kLatNames, false);
+    const Coordinate lon = read_coordinate(file, kLonNames, true, true);
+    const Coordinate lat = read_coordinate(file, kLatNames, false, true);
     if (!same_axis(lon.axis, grid.lon.axis) || !same_axis(lat.axis, grid.lat.axis))
       grid.file->fail("contradicts " + found->path + ": other nx, ny or limits");
     auto real = file.find_variable("hRe");
