@@ -11,15 +11,12 @@
 
 #include "angles.h"
 #include "atlas_writer.hpp"
+#include "netcdf_put.hpp"
 
 namespace atlas {
 namespace {
 
 using quelm::kDegToRad;
-
-void check(int status, const std::string& path, const char* what) {
-  if (status != NC_NOERR) throw std::runtime_error(path + ": " + what + ": " + nc_strerror(status));
-}
 
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -90,12 +87,6 @@ class NetcdfFiles {
   std::vector<std::string> paths_;
 };
 
-void put_text(int ncid, int var, const char* name, const std::string& value,
-              const std::string& path) {
-  check(nc_put_att_text(ncid, var, name, value.size(), value.c_str()), path,
-        "writing an attribute");
-}
-
 int define_coordinate(int ncid, const char* name, int dim, const char* units,
                       const std::string& path) {
   int var = -1;
@@ -104,20 +95,8 @@ int define_coordinate(int ncid, const char* name, int dim, const char* units,
   return var;
 }
 
-void put_axis(int ncid, int var, const Axis& axis, const std::string& path) {
-  std::vector<double> values(static_cast<std::size_t>(axis.count));
-  for (int i = 0; i < axis.count; ++i) values[i] = axis.at(i);
-  check(nc_put_var_double(ncid, var, values.data()), path, "writing a coordinate");
-}
-
 std::string folder_file(const std::string& folder, const std::string& name) {
   return (std::filesystem::path(folder) / name).string();
-}
-
-void make_folder(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) throw std::runtime_error(folder + ": cannot make the folder: " + error.message());
 }
 
 // Amplitude (cm) and phase variables over (lat, lon), float, land the _FillValue.

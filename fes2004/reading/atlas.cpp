@@ -2,7 +2,6 @@
 #include "reading/atlas.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <string_view>
 
 #include "base/atlas_error.hpp"
@@ -15,10 +14,6 @@ namespace {
 constexpr std::size_t kMaxListedNames = 12;
 
 std::string set_name(const std::string& set) { return set.empty() ? "ocean" : set; }
-
-std::string file_name(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
-}
 
 // "a, b, c and 4 more"
 std::string name_list(const std::vector<std::string>& names) {

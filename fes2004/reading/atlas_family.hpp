@@ -40,6 +40,9 @@ struct AtlasFiles {
                                     // (a grid file, the files a control file names)
 };
 
+// The name of the file at `path`, without its folder.
+std::string file_name(const std::string& path);
+
 // Lists the files of `argument`, sorted by name. Throws AtlasError when a folder cannot be
 // listed.
 AtlasFiles list_atlas_files(const std::string& argument);

@@ -29,6 +29,10 @@ std::vector<std::string> regular_files(const std::string& folder) {
 
 }  // namespace
 
+std::string file_name(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
 AtlasFiles list_atlas_files(const std::string& argument) {
   namespace fs = std::filesystem;
   AtlasFiles files;

@@ -1,8 +1,6 @@
 // The per-wave NetCDF families: names, variables, units.
 #include "reading/netcdf_per_wave.hpp"
 
-#include <filesystem>
-
 #include "base/names.hpp"
 #include "reading/netcdf_header_check.hpp"
 #include "reading/netcdf_wave_field.hpp"
@@ -61,7 +59,7 @@ std::vector<FamilyFile> find_files(const PerWaveLayout& layout, const AtlasFiles
                                    const std::vector<std::string>& offered) {
   std::vector<FamilyFile> found;
   for (const std::string& path : offered) {
-    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string name = file_name(path);
     std::string wave, set;
     if (!all.folder && layout.folder_only) continue;
     if (layout.match(name, wave, set)) found.push_back({path, wave, set, read_unchecked(path)});

@@ -2,7 +2,6 @@
 #include "reading/tpxo_netcdf.hpp"
 
 #include <cmath>
-#include <filesystem>
 
 #include "base/atlas_error.hpp"
 #include "base/names.hpp"
@@ -15,10 +14,6 @@ namespace {
 
 const std::vector<std::string> kLonNames = {"lon_z"};
 const std::vector<std::string> kLatNames = {"lat_z"};
-
-std::string file_name(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
-}
 
 bool is_tpxo_netcdf(const std::string& name) {
   return ends_with(name, ".nc") && lowercase(name).find("tpxo") != std::string::npos;
