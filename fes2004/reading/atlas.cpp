@@ -63,6 +63,10 @@ Atlas::Atlas(const std::string& path, const WaveLookup& lookup) {
   claims.erase(std::remove_if(claims.begin(), claims.end(),
                               [](const FamilyClaim& claim) { return !holds_waves(claim); }),
                claims.end());
+  if (claims.empty() && !all.folder)
+    throw AtlasError("tide atlas " + path + ": holds no wave of a tide atlas family the " +
+                     "library reads (a grid or transport file is read beside elevation " +
+                     "files); it reads " + families_read());
   if (claims.empty()) {
     std::vector<std::string> found;
     for (const std::string& file : all.files) found.push_back(file_name(file));

@@ -230,7 +230,8 @@ struct RefusedCase {
   const char* name;
   // Makes the atlas in `dir`; returns the path the ERROR line names (the folder: "").
   std::function<std::string(const fixture::TempDir&)> make;
-  std::string reason;  // "{dir}" stands for the folder
+  std::string reason;          // "{dir}" stands for the folder
+  bool file_argument = false;  // the atlas passed is the named file, not the folder
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
@@ -244,7 +245,7 @@ TEST_P(RefusedFolders, OneErrorLineNamingTheFileAtFault) {
   const RefusedCase& c = GetParam();
   fixture::TempDir dir;
   const std::string named = c.make(dir);
-  const auto run = fixture::run_extraction(dir.path(), {{11.0, 1.0}});
+  const auto run = fixture::run_extraction(c.file_argument ? named : dir.path(), {{11.0, 1.0}});
   EXPECT_EQ(run.status, 1);
   ASSERT_EQ(run.lines.size(), 1u);
   std::string reason = c.reason;
@@ -279,6 +280,20 @@ INSTANTIATE_TEST_SUITE_P(
                       return d.file("grid_tpxo9_atlas_30_v5.nc");
                     },
                     "has neither a depth hz nor a mask mz to mark land"},
+        RefusedCase{"tpxo_grid_file_alone",
+                    [](const fixture::TempDir& d) {
+                      write_tpxo_grid(d.file("grid_tpxo9_atlas_30_v5.nc"), kSea);
+                      return d.file("grid_tpxo9_atlas_30_v5.nc");
+                    },
+                    "holds no wave of a tide atlas family the library reads (a grid or "
+                    "transport file is read beside elevation files); it reads TPXO atlas NetCDF "
+                    "(h_<wave>_*tpxo*.nc or hf.<wave>_*tpxo*.nc beside grid_*tpxo*.nc); EOT20 "
+                    "(<WAVE>_ocean_eot20.nc, <WAVE>_load_eot20.nc); HAMTIDE11a "
+                    "(<wave>.hamtide11a.nc); 2012-generation per-wave NetCDF "
+                    "(<Wave>_FES2012_SLEV.nc); per-wave NetCDF (GOT 5.x and the like) (<wave>.nc, "
+                    "<wave>_<name>.nc, <wave>x.nc, <wave>load.nc); single NetCDF file (one file "
+                    "of WAVE_amplitude and WAVE_phase variables)",
+                    true},
         RefusedCase{"two_families_give_m2",
                     [](const fixture::TempDir& d) {
                       write_wave(d.file("m2.nc"), 1.0);
