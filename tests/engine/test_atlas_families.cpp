@@ -18,6 +18,7 @@ constexpr int kNx = 4, kNy = 3;
 struct TpxoShape {
   int nx = kNx;
   bool two_d_coordinates = false;  // lon_z, lat_z over (nx, ny), as the 8 release stores them
+  bool netcdf4 = false;            // NetCDF-4, chunks of 2 x 2 nodes: read in the child reader
 };
 
 // Writes lon_z and lat_z over dimensions nx and ny; `more` defines the other variables and
@@ -25,7 +26,8 @@ struct TpxoShape {
 void write_tpxo_file(const std::string& path, const TpxoShape& shape,
                      const std::function<std::function<void(int)>(int, const int*)>& more) {
   int ncid = -1, dims[2], lon = -1, lat = -1;
-  check(nc_create(path.c_str(), NC_CLOBBER | NC_64BIT_OFFSET, &ncid), "create " + path);
+  check(nc_create(path.c_str(), NC_CLOBBER | (shape.netcdf4 ? NC_NETCDF4 : NC_64BIT_OFFSET), &ncid),
+        "create " + path);
   check(nc_def_dim(ncid, "nx", shape.nx, &dims[0]), "nx");
   check(nc_def_dim(ncid, "ny", kNy, &dims[1]), "ny");
   const int rank = shape.two_d_coordinates ? 2 : 1;
@@ -34,6 +36,16 @@ void write_tpxo_file(const std::string& path, const TpxoShape& shape,
   check(nc_def_var(ncid, "lat_z", NC_DOUBLE, rank, shape.two_d_coordinates ? dims : &dims[1], &lat),
         "lat_z");
   const std::function<void(int)> put = more(ncid, dims);
+  if (shape.netcdf4) {
+    const std::size_t chunk[2] = {2, 2};
+    int count = 0;
+    check(nc_inq_nvars(ncid, &count), "nvars");
+    for (int var = 0; var < count; ++var) {
+      int rank = 0;
+      check(nc_inq_varndims(ncid, var, &rank), "rank");
+      if (rank == 2) check(nc_def_var_chunking(ncid, var, NC_CHUNKED, chunk), "chunking");
+    }
+  }
   check(nc_enddef(ncid), "enddef");
   std::vector<double> lon_values, lat_values;
   if (shape.two_d_coordinates) {
@@ -95,13 +107,12 @@ void expect_only_missing_wave_lines(const fixture::Extraction& run) {
     EXPECT_NE(line.find(" has no "), std::string::npos) << line;
 }
 
-class TpxoAtlas : public ::testing::TestWithParam<bool> {};
+class TpxoAtlas : public ::testing::TestWithParam<TpxoShape> {};
 
 // 300 - 400i mm is the 3-4-5 triangle: 0.5 m, lag atan2(400, 300) = 53.130102354 degrees.
 TEST_P(TpxoAtlas, ComplexMillimetresBecomeAmplitudeAndGreenwichLag) {
   fixture::TempDir dir;
-  TpxoShape shape;
-  shape.two_d_coordinates = GetParam();
+  const TpxoShape shape = GetParam();
   const auto sea = [](int, int) { return 2000.0; };
   write_tpxo_grid(dir.file("grid_tpxo9_atlas_30_v5.nc"), sea, shape);
   write_tpxo_elevation(
@@ -120,8 +131,14 @@ TEST_P(TpxoAtlas, ComplexMillimetresBecomeAmplitudeAndGreenwichLag) {
   expect_only_missing_wave_lines(run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Coordinates, TpxoAtlas, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "TwoD" : "OneD"; });
+INSTANTIATE_TEST_SUITE_P(Storage, TpxoAtlas,
+                         ::testing::Values(TpxoShape{kNx, false, false},
+                                           TpxoShape{kNx, true, false},
+                                           TpxoShape{kNx, false, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.two_d_coordinates ? "TwoD" : "OneD") +
+                                  (info.param.netcdf4 ? "NetCDF4" : "Classic");
+                         });
 
 // Column 0 is land (depth 0, and 0 in the elevation file); K1 is 0 over the whole sea, as a
 // small wave rounded to whole millimetres is: a wave of no amplitude, not land.
