@@ -1,21 +1,11 @@
 #include "atlas_writer.hpp"
 
 #include <filesystem>
-#include <stdexcept>
-#include <system_error>
+
+#include "netcdf_put.hpp"
 
 namespace atlas {
 namespace {
-
-void check(int status, const std::string& path, const char* what) {
-  if (status != NC_NOERR) throw std::runtime_error(path + ": " + what + ": " + nc_strerror(status));
-}
-
-void put_text(int ncid, int var, const char* name, const std::string& value,
-              const std::string& path) {
-  check(nc_put_att_text(ncid, var, name, value.size(), value.c_str()), path,
-        "writing an attribute");
-}
 
 void define_axis(int ncid, const char* name, const Axis& axis, const char* units,
                  const char* long_name, const std::string& path, int& dim) {
@@ -25,12 +15,6 @@ void define_axis(int ncid, const char* name, const Axis& axis, const char* units
   check(nc_def_var(ncid, name, NC_DOUBLE, 1, &dim, &var), path, "defining a coordinate");
   put_text(ncid, var, "units", units, path);
   put_text(ncid, var, "long_name", long_name, path);
-}
-
-void put_axis(int ncid, int var, const Axis& axis, const std::string& path) {
-  std::vector<double> values(static_cast<std::size_t>(axis.count));
-  for (int i = 0; i < axis.count; ++i) values[i] = axis.at(i);
-  check(nc_put_var_double(ncid, var, values.data()), path, "writing a coordinate");
 }
 
 }  // namespace
@@ -53,9 +37,7 @@ AtlasWriter::AtlasWriter(const std::string& path, const Axis& lon, const Axis& l
       }
       finish_file(ncid, path, lon, lat);
     } else {
-      std::error_code error;
-      std::filesystem::create_directories(path, error);
-      if (error) throw std::runtime_error(path + ": cannot make the folder: " + error.message());
+      make_folder(path);
       for (const std::string& wave : waves) {
         const std::string file = (std::filesystem::path(path) / (wave + ".nc")).string();
         const int ncid = create_file(file, lon, lat, format, global_text, dims);
