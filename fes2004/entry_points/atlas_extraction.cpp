@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -62,7 +63,7 @@ std::vector<PointWaves> extract_points(const Atlas& atlas, const std::vector<std
 }
 
 int extract_constants(const char* atlas_path, int n, const double* lat_deg, const double* lon_deg,
-                      double** amplitude_m, double** phase_deg) {
+                      double** amplitude_m, double** phase_deg, bool unknown_as_nan) {
   if (n <= 0) return 0;
   if (!lat_deg || !lon_deg || !amplitude_m || !phase_deg) {
     print_error("tide atlas extraction called without its point or result arrays");
@@ -90,7 +91,11 @@ int extract_constants(const char* atlas_path, int n, const double* lat_deg, cons
         phase_deg[i][c] = 0.0;
         continue;
       }
-      // A wave with no value at the point stays as the caller set it.
+      // A wave with no value at the point stays as the caller set it, or becomes NaN.
+      if (unknown_as_nan) {
+        amplitude_m[i][c] = std::numeric_limits<double>::quiet_NaN();
+        phase_deg[i][c] = std::numeric_limits<double>::quiet_NaN();
+      }
       for (std::size_t k = reading.first[i]; k < reading.first[i + 1]; ++k) {
         const Harmonic& h = reading.known[k];
         if (h.constituent != constituent) continue;

@@ -144,6 +144,8 @@ int read_in_child(const std::string& atlas_path, double limit_s, std::vector<cha
     ::munmap(note, kFileNoteBytes);
     return read();
   }
+  // The child's lines reach a handler of this thread through a file this process replays.
+  const int relay = messages_have_handler() ? ::memfd_create("fes2004-messages", MFD_CLOEXEC) : -1;
   char* const file_note = static_cast<char*>(note);
   file_note[0] = '\0';
   std::fflush(stdout);  // else the child would print what is still buffered once more
@@ -152,6 +154,7 @@ int read_in_child(const std::string& atlas_path, double limit_s, std::vector<cha
   if (pid == 0) {
     ::close(pipe_fds[0]);
     keep_file_in_hand_at(file_note, kFileNoteBytes);
+    if (relay >= 0) divert_messages(relay);
     run_child(parent, pipe_fds[1], bytes, read);
   }
   ::close(pipe_fds[1]);
@@ -175,6 +178,7 @@ int read_in_child(const std::string& atlas_path, double limit_s, std::vector<cha
     bool stopped = late || received == Received::kTooMany;
     if (stopped) ::kill(pid, SIGKILL);
     const int status = reap(pid, deadline, stopped);
+    if (relay >= 0) replay_messages(relay);
     late = late || (stopped && received != Received::kTooMany);
     const std::string file = file_note[0] ? std::string(file_note) : atlas_path;
     const std::string at_fault = "tide atlas " + file + ": ";
@@ -195,6 +199,7 @@ int read_in_child(const std::string& atlas_path, double limit_s, std::vector<cha
     }
   }
   ::close(pipe_fds[0]);
+  if (relay >= 0) ::close(relay);
   ::munmap(note, kFileNoteBytes);
   return result;
 }
