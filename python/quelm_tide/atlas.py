@@ -33,16 +33,15 @@ def _points(lat_deg, lon_deg):
 
 
 def hours_since_2000(times):
-    """Hours since 2000-01-01 00:00 UT of datetime64 times (UTC), flattened; NaT gives NaN."""
+    """Hours since 2000-01-01 00:00 UT of datetime64 times (UTC), flattened, and which are NaT
+    (their hours are meaningless)."""
     times = np.asarray(times)
     if times.dtype.kind != "M":
         if times.dtype.kind not in "OUS":
             raise TypeError(f"times must be numpy datetime64 (UTC), not {times.dtype}")
         times = times.astype("datetime64[us]")
     times = times.astype("datetime64[us]").ravel()
-    hours = (times - _EPOCH).astype(np.int64) / _MICROSECONDS_PER_HOUR
-    hours[np.isnat(times)] = np.nan
-    return hours
+    return (times - _EPOCH).astype(np.int64) / _MICROSECONDS_PER_HOUR, np.isnat(times)
 
 
 class Atlas:
@@ -95,7 +94,8 @@ class Atlas:
         atlas has no value is NaN at every time; so is every NaT time.
         """
         lat, lon, shape = _points(lat_deg, lon_deg)
-        hours = hours_since_2000(times)
+        hours, not_a_time = hours_since_2000(times)
+        hours[not_a_time] = 0.0  # a NaN time would spoil the sums of its neighbours
         elevation_m = np.empty((lat.size, hours.size))
         if elevation_m.size == 0:
             return elevation_m.reshape(shape + (hours.size,))
@@ -116,6 +116,7 @@ class Atlas:
                            lib.FLAG | lib.UNKNOWN_AS_NAN)
                 if not whole_rows:
                     elevation_m[p0, t0:t1] = result
+        elevation_m[:, not_a_time] = np.nan
         return elevation_m.reshape(shape + (hours.size,))
 
     def _call(self, function, *arguments):

@@ -52,19 +52,23 @@ def test_constants_at_the_gauges_are_theirs(sample_atlas, gauges):
         assert np.all((phase_deg[i] >= 0) & (phase_deg[i] < 360))
 
 
-# Scattered points, a single point (scalars in, one row of 14 out) and 10^5 points: the same
-# numbers as the C entry point, to the bit.
-@pytest.mark.parametrize("count", [1, 500, 100_000])
-def test_constants_are_the_c_entry_points(sample_atlas, count):
+# A single point (scalars in, one row of 14 out), scattered points, and 10^5 points (on the
+# synthetic atlas, read faster than the compressed sample): the same numbers as the C entry
+# point, to the bit.
+@pytest.mark.parametrize("count, region", [
+    (1, (35, 45, -12, -5)), (500, (35, 45, -12, -5)), (100_000, (0, 10, 56, 70))])
+def test_constants_are_the_c_entry_points(sample_atlas, coast_atlas, count, region):
+    path = sample_atlas if count < 100_000 else coast_atlas
     rng = np.random.default_rng(count)
-    lat = rng.uniform(35, 45, count)
-    lon = rng.uniform(-12, -5, count)
-    expected = c_extraction(sample_atlas, lat, lon)
-    got = qt.Atlas(sample_atlas).constants(lat, lon)
+    lat = rng.uniform(region[0], region[1], count)
+    lon = rng.uniform(region[2], region[3], count)
+    expected = c_extraction(path, lat, lon)
+    got = qt.Atlas(path).constants(lat, lon)
     np.testing.assert_array_equal(got[0], expected[0])
     np.testing.assert_array_equal(got[1], expected[1])
+    assert np.isfinite(got[0]).all()
     if count == 1:
-        single = qt.Atlas(sample_atlas).constants(lat[0], lon[0])
+        single = qt.Atlas(path).constants(lat[0], lon[0])
         assert single[0].shape == (14,)
         np.testing.assert_array_equal(single[0], expected[0][0])
 
