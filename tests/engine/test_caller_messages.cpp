@@ -69,8 +69,8 @@ Call extract(const std::string& path, int flag, bool with_handler) {
   }
   if (with_handler) fes2004_set_message_handler(collect, &call.handed);
   ::testing::internal::CaptureStdout();
-  call.status = fes2004_extraction(path.c_str(), n, kLat.data(), kLon.data(),
-                                   amplitude_rows.data(), phase_rows.data(), flag);
+  call.status = fes2004_extraction(path.c_str(), n, kLat.data(), kLon.data(), amplitude_rows.data(),
+                                   phase_rows.data(), flag);
   call.printed = ::testing::internal::GetCapturedStdout();
   fes2004_set_message_handler(nullptr, nullptr);
   return call;
@@ -114,9 +114,10 @@ TEST_P(CallerMessages, UnusableAtlasErrorGoesToTheHandler) {
   grid.lon_deg = fixture::axis(0, 1, 4);
   grid.lat_deg = fixture::axis(0, 1, 4);
   const std::string path = dir.file("atlas.nc");
-  fixture::write_netcdf(path, grid, fixture::wave_pair("M2", std::vector<double>(16, 0.1),
-                                                       std::vector<double>(16, 30.0)),
-                        GetParam().format);
+  fixture::write_netcdf(
+      path, grid,
+      fixture::wave_pair("M2", std::vector<double>(16, 0.1), std::vector<double>(16, 30.0)),
+      GetParam().format);
   const Call printed = extract(path, 1, false);
   const Call handed = extract(path, 1, true);
   EXPECT_NE(printed.status, 0);
@@ -182,9 +183,9 @@ TEST(UnknownAsNan, PredictionMarksPointsMissingAnyWave) {
   ASSERT_EQ(fes2004_prediction(path.c_str(), 3, count, lat.data(), lon.data(), t.data(),
                                marked.data(), 1 | FES2004_UNKNOWN_AS_NAN),
             0);
-  ASSERT_EQ(fes2004_prediction(path.c_str(), 3, count, lat.data(), lon.data(), t.data(),
-                               plain.data(), 1),
-            0);
+  ASSERT_EQ(
+      fes2004_prediction(path.c_str(), 3, count, lat.data(), lon.data(), t.data(), plain.data(), 1),
+      0);
   fes2004_set_message_handler(nullptr, nullptr);
   for (std::size_t k = 0; k < hours.size(); ++k) {
     EXPECT_EQ(marked[k], plain[k]);
