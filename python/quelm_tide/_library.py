@@ -43,6 +43,8 @@ library = _load()
 
 def doubles(array):
     """A pointer to the first element of a C-contiguous float64 array."""
+    if array.dtype != "float64" or not array.flags.c_contiguous:
+        raise ValueError("the library takes contiguous float64 arrays")
     return array.ctypes.data_as(_DoublePointer)
 
 

@@ -107,8 +107,9 @@ class Atlas:
                 t1 = min(hours.size, t0 + times_per_call)
                 whole_rows = t1 - t0 == hours.size
                 result = elevation_m[p0:p1].reshape(-1) if whole_rows else np.empty(t1 - t0)
-                sample_lat = np.repeat(lat[p0:p1], t1 - t0)
-                sample_lon = np.repeat(lon[p0:p1], t1 - t0)
+                block = (p1 - p0, t1 - t0)
+                sample_lat = np.ascontiguousarray(np.broadcast_to(lat[p0:p1, None], block)).ravel()
+                sample_lon = np.ascontiguousarray(np.broadcast_to(lon[p0:p1, None], block)).ravel()
                 sample_hours = np.tile(hours[t0:t1], p1 - p0)
                 self._call(lib.library.fes2004_prediction, self._path, _EPOCH_CODE,
                            sample_hours.size, lib.doubles(sample_lat), lib.doubles(sample_lon),
