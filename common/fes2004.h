@@ -26,7 +26,8 @@ int fes2004_constituent_index(const char *name);
 
 /* Bit of `flag` (the last argument of both computing functions): entries of points that cannot
  * be interpolated are set to NaN instead of being left as they are (extraction) or summed
- * without the waves missing there (prediction). */
+ * without the waves missing there (prediction); the WARNING lines about those points then say
+ * "taken as NaN" where they say "taken as 0" without it. */
 #define FES2004_UNKNOWN_AS_NAN 2
 
 /* The library's WARNING and ERROR lines. By default each is written to standard output as

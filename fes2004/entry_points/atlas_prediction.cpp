@@ -68,7 +68,7 @@ int predict_elevations(const char* atlas_path, int date_reference_code, int coun
   };
   AtlasReading reading;
   if (read_atlas(atlas_path, every_wave, point_lat.data(), point_lon.data(), point_lat.size(),
-                 reading) != 0)
+                 reading, unknown_as_nan) != 0)
     return 1;
   try {
     // The waves known at each point, and the minors inferred from them alone.

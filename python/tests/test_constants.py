@@ -94,7 +94,7 @@ def test_land_and_off_grid_points_are_nan_with_a_warning(coast_atlas):
     texts = [str(w.message) for w in caught]
     assert texts == [
         f"no tide atlas value at lat {la:g} lon {lo:g} (land or off the grid); "
-        "its constants are taken as 0" for la, lo in ((5, 46), (5, 48), (60, 65))]
+        "its constants are taken as NaN" for la, lo in ((5, 46), (5, 48), (60, 65))]
 
 
 # An atlas lacking waves: a warning names each, and their columns are 0 (the atlas has no such
@@ -130,7 +130,8 @@ def test_a_missing_atlas_is_file_not_found(tmp_path):
         qt.Atlas(tmp_path / "nowhere.nc")
 
 
-# After a call from Python, the library writes to standard output again, as the tools need.
+# After a call from Python, the library writes to standard output again as the tools need it,
+# and without the NaN of Python's calls, the values of points without atlas value are 0.
 def test_standard_output_gets_the_lines_again_after_a_call(sample_atlas):
     script = f"""
 import warnings, numpy as np, quelm_tide as qt

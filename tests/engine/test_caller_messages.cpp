@@ -141,6 +141,16 @@ TEST(UnknownAsNan, ExtractionMarksEachMissingWave) {
   const Call marked = extract(path, 1 | FES2004_UNKNOWN_AS_NAN, true);
   const Call kept = extract(path, 1, true);
   ASSERT_EQ(marked.status, 0);
+  // The lines say what the values are taken as.
+  ASSERT_EQ(marked.handed.size(), 3u);
+  ASSERT_EQ(kept.handed.size(), 3u);
+  for (std::size_t k = 1; k < 3; ++k) {
+    const std::string& nan_line = marked.handed[k];
+    const std::string& zero_line = kept.handed[k];
+    EXPECT_EQ(nan_line.substr(nan_line.size() - 12), "taken as NaN") << nan_line;
+    EXPECT_EQ(zero_line.substr(zero_line.size() - 10), "taken as 0") << zero_line;
+    EXPECT_EQ(nan_line.substr(0, nan_line.size() - 3), zero_line.substr(0, zero_line.size() - 1));
+  }
   for (int i = 0; i < 3; ++i) {
     for (int c = 0; c < 14; ++c) {
       const std::size_t k = static_cast<std::size_t>(i * 14 + c);
