@@ -1,13 +1,28 @@
-// The library's messages: WARNING and ERROR lines on standard output, all through one sink.
+// The library's messages: WARNING and ERROR lines, all through one sink. A line goes to the
+// handler the calling thread set, else to standard output; in a reader child process, to a
+// file its parent passes on.
 #pragma once
 
 #include <string>
 
+#include "fes2004.h"
+
 namespace fes {
 
-// Writes "WARNING: <text>" as one flushed line.
+// Writes "WARNING: <text>" as one flushed line, or passes it to the handler.
 void print_warning(const std::string& text);
-// Writes "ERROR: <text>" as one flushed line.
+// Writes "ERROR: <text>" as one flushed line, or passes it to the handler.
 void print_error(const std::string& text);
+
+// The handler of the calling thread's lines (nullptr: standard output).
+void set_message_handler(fes2004_message_handler handler, void* context);
+// Whether the calling thread's lines go to a handler.
+bool messages_have_handler();
+
+// From now on this process's lines are appended to the open file `fd` as records (in a child
+// process whose parent has a handler to pass them to).
+void divert_messages(int fd);
+// Passes the records of the file `fd`, from its start, to the calling thread's sink in order.
+void replay_messages(int fd);
 
 }  // namespace fes

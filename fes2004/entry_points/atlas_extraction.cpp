@@ -2,7 +2,7 @@
 #include "entry_points/atlas_extraction.hpp"
 
 #include <algorithm>
-#include <array>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -15,7 +15,7 @@
 namespace fes {
 
 int extract_constants(const char* atlas_path, int n, const double* lat_deg, const double* lon_deg,
-                      double** amplitude_m, double** phase_deg) {
+                      double** amplitude_m, double** phase_deg, bool unknown_as_nan) {
   if (n <= 0) return 0;
   if (!lat_deg || !lon_deg || !amplitude_m || !phase_deg) {
     print_error("tide atlas extraction called without its point or result arrays");
@@ -31,7 +31,8 @@ int extract_constants(const char* atlas_path, int n, const double* lat_deg, cons
     return which;
   };
   AtlasReading reading;
-  if (read_atlas(atlas_path, columns, lat_deg, lon_deg, static_cast<std::size_t>(n), reading) != 0)
+  if (read_atlas(atlas_path, columns, lat_deg, lon_deg, static_cast<std::size_t>(n), reading,
+                 unknown_as_nan) != 0)
     return 1;
   for (int c = 0; c < kAtlasWaveCount; ++c) {
     const int constituent = kAtlasWaveConstituents[static_cast<std::size_t>(c)];
@@ -43,7 +44,11 @@ int extract_constants(const char* atlas_path, int n, const double* lat_deg, cons
         phase_deg[i][c] = 0.0;
         continue;
       }
-      // A wave with no value at the point stays as the caller set it.
+      // A wave with no value at the point stays as the caller set it, or becomes NaN.
+      if (unknown_as_nan) {
+        amplitude_m[i][c] = std::numeric_limits<double>::quiet_NaN();
+        phase_deg[i][c] = std::numeric_limits<double>::quiet_NaN();
+      }
       for (std::size_t k = reading.first[i]; k < reading.first[i + 1]; ++k) {
         const WaveConstant& h = reading.known[k];
         if (h.constituent != constituent) continue;

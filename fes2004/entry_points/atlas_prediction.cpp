@@ -1,9 +1,11 @@
 // Tide prediction at samples: the atlas is interpolated once per distinct point.
 #include "entry_points/atlas_prediction.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -31,7 +33,7 @@ PointKey point_key(double lat_deg, double lon_deg) {
 
 int predict_elevations(const char* atlas_path, int date_reference_code, int count,
                        const double* lat_deg, const double* lon_deg, const double* time_hours,
-                       double* elevation_m) {
+                       double* elevation_m, bool unknown_as_nan) {
   if (count <= 0) return 0;
   if (!lat_deg || !lon_deg || !time_hours || !elevation_m) {
     print_error("tide prediction called without its sample arrays");
@@ -68,7 +70,7 @@ int predict_elevations(const char* atlas_path, int date_reference_code, int coun
   };
   AtlasReading reading;
   if (read_atlas(atlas_path, every_wave, point_lat.data(), point_lon.data(), point_lat.size(),
-                 reading) != 0)
+                 reading, unknown_as_nan) != 0)
     return 1;
   try {
     // The waves known at each point, and the minors inferred from them alone.
@@ -83,6 +85,13 @@ int predict_elevations(const char* atlas_path, int date_reference_code, int coun
     for (std::size_t i = 0; i < runs.size(); ++i) harmonics_of_run[i] = &harmonics[point_of_run[i]];
     predict_points(runs, harmonics_of_run, date_reference_code, time_hours, elevation_m,
                    prediction_threads(count, runs.size()));
+    // A point that lacks any atlas wave.
+    for (std::size_t i = 0; unknown_as_nan && i < runs.size(); ++i) {
+      const std::size_t p = point_of_run[i];
+      if (reading.first[p + 1] - reading.first[p] == reading.constituents.size()) continue;
+      std::fill(elevation_m + runs[i].start, elevation_m + runs[i].end,
+                std::numeric_limits<double>::quiet_NaN());
+    }
   } catch (const std::exception& error) {  // out of memory and the like
     print_error(std::string("tide atlas ") + atlas_path + ": " + error.what());
     return 1;

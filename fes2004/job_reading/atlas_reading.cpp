@@ -48,13 +48,14 @@ AtlasSurvey survey(const std::string& path) {
 }
 
 int read_here(const std::string& path, const WaveChoice& choose, const double* lat_deg,
-              const double* lon_deg, std::size_t n, AtlasReading& reading) {
+              const double* lon_deg, std::size_t n, AtlasReading& reading, bool unknown_as_nan) {
   try {
     const Atlas atlas(path, [](std::string_view name) { return find_constituent(name); });
     for (const std::string& warning : atlas.warnings()) print_warning(warning);
     for (const AtlasWave& wave : atlas.waves()) reading.constituents.push_back(wave.constituent);
     const std::vector<std::size_t> which = choose(atlas);
-    const std::vector<PointWaves> points = extract_points(atlas, which, lat_deg, lon_deg, n);
+    const std::vector<PointWaves> points =
+        extract_points(atlas, which, lat_deg, lon_deg, n, unknown_as_nan);
     reading.first.push_back(0);
     for (const PointWaves& point : points) {
       reading.known.insert(reading.known.end(), point.known.begin(), point.known.end());
@@ -115,20 +116,21 @@ bool from_bytes(const std::vector<char>& bytes, std::size_t n, AtlasReading& rea
 }  // namespace
 
 int read_atlas(const char* atlas_path, const WaveChoice& choose, const double* lat_deg,
-               const double* lon_deg, std::size_t n, AtlasReading& reading) {
+               const double* lon_deg, std::size_t n, AtlasReading& reading, bool unknown_as_nan) {
   if (!atlas_path) {
     print_error("no tide atlas path given");
     return 1;
   }
   const std::string path = atlas_path;
   const AtlasSurvey files = survey(path);
-  if (!files.need_child) return read_here(path, choose, lat_deg, lon_deg, n, reading);
+  if (!files.need_child)
+    return read_here(path, choose, lat_deg, lon_deg, n, reading, unknown_as_nan);
   const double limit_s = kReadingBaseSeconds +
                          kReadingSecondsPerMiB * static_cast<double>(files.bytes) / (1 << 20) +
                          kReadingSecondsPerPoint * static_cast<double>(n);
   std::vector<char> bytes;
   const int result = read_in_child(path, limit_s, bytes, [&] {
-    if (read_here(path, choose, lat_deg, lon_deg, n, reading) != 0) return 1;
+    if (read_here(path, choose, lat_deg, lon_deg, n, reading, unknown_as_nan) != 0) return 1;
     bytes = to_bytes(reading);
     return 0;
   });

@@ -31,9 +31,11 @@ constexpr double kReadingSecondsPerPoint = 0.01;
 // and reads the waves `choose` picks at the n points (lat_deg[i], lon_deg[i]) with
 // extract_points, in order. An atlas with a file in a NetCDF-4 (HDF5) or unknown format is read
 // in a child process (read_in_child) within the time the job is allowed; atlases in the
-// classic formats, which are checked before netCDF-C reads them, are read here. Returns 0, or
-// 1 after one ERROR line naming the file at fault.
+// classic formats, which are checked before netCDF-C reads them, are read here. The WARNING
+// lines of points without values say those are taken as NaN with `unknown_as_nan`, else as 0.
+// Returns 0, or 1 after one ERROR line naming the file at fault.
 int read_atlas(const char* atlas_path, const WaveChoice& choose, const double* lat_deg,
-               const double* lon_deg, std::size_t n, AtlasReading& reading);
+               const double* lon_deg, std::size_t n, AtlasReading& reading,
+               bool unknown_as_nan = false);
 
 }  // namespace fes

@@ -22,8 +22,8 @@ std::string point_text(double lat_deg, double lon_deg) {
 }  // namespace
 
 std::vector<PointWaves> extract_points(const Atlas& atlas, const std::vector<std::size_t>& which,
-                                       const double* lat_deg, const double* lon_deg,
-                                       std::size_t n) {
+                                       const double* lat_deg, const double* lon_deg, std::size_t n,
+                                       bool unknown_as_nan) {
   std::vector<PointWaves> points(n);
   for (std::size_t w : which) {
     const AtlasWave& wave = atlas.waves()[w];
@@ -38,6 +38,7 @@ std::vector<PointWaves> extract_points(const Atlas& atlas, const std::vector<std
       }
     }
   }
+  const std::string taken_as = unknown_as_nan ? "NaN" : "0";
   for (std::size_t i = 0; i < n; ++i) {
     const PointWaves& point = points[i];
     std::string unknown_waves;
@@ -47,10 +48,10 @@ std::vector<PointWaves> extract_points(const Atlas& atlas, const std::vector<std
     }
     if (point.known.empty() && !point.unknown.empty()) {
       print_warning("no tide atlas value at " + point_text(lat_deg[i], lon_deg[i]) +
-                    " (land or off the grid); its constants are taken as 0");
+                    " (land or off the grid); its constants are taken as " + taken_as);
     } else if (!unknown_waves.empty()) {
       print_warning("no tide atlas value for" + unknown_waves + " at " +
-                    point_text(lat_deg[i], lon_deg[i]) + "; taken as 0");
+                    point_text(lat_deg[i], lon_deg[i]) + "; taken as " + taken_as);
     }
   }
   return points;

@@ -216,6 +216,8 @@ int read_in_child(const std::string& atlas_path, double limit_s, std::vector<cha
     ::munmap(note, kFileNoteBytes);
     return read_here_after(atlas_path, "pipe", error, read);
   }
+  // The child's lines reach a handler of this thread through a file this process replays.
+  const int relay = messages_have_handler() ? ::memfd_create("fes2004-messages", MFD_CLOEXEC) : -1;
   char* const file_note = static_cast<char*>(note);
   file_note[0] = '\0';
   std::fflush(stdout);  // else the child would print what is still buffered once more
@@ -224,12 +226,14 @@ int read_in_child(const std::string& atlas_path, double limit_s, std::vector<cha
   if (pid == 0) {
     ::close(pipe_fds[0]);
     keep_file_in_hand_at(file_note, kFileNoteBytes);
+    if (relay >= 0) divert_messages(relay);
     run_child(parent, pipe_fds[1], bytes, read);
   }
   const int fork_error = errno;
   ::close(pipe_fds[1]);
   if (pid < 0) {
     ::close(pipe_fds[0]);
+    if (relay >= 0) ::close(relay);
     ::munmap(note, kFileNoteBytes);
     return read_here_after(atlas_path, "fork", fork_error, read);
   }
@@ -248,9 +252,11 @@ int read_in_child(const std::string& atlas_path, double limit_s, std::vector<cha
   const bool killed = received == Received::kLate || received == Received::kTooMany;
   if (killed) ::kill(pid, SIGKILL);
   const Reaped reaped = reap(pid, deadline, killed);
+  if (relay >= 0) replay_messages(relay);
   const std::string file = file_note[0] ? std::string(file_note) : atlas_path;
   const int result = report(outcome_of(received, reaped), reaped, file, limit_s);
   ::close(pipe_fds[0]);
+  if (relay >= 0) ::close(relay);
   ::munmap(note, kFileNoteBytes);
   return result;
 }
