@@ -1,0 +1,128 @@
+// Each atlas family in the layout its makers publish, the files written by ncgen from the CDL
+// texts of tests/engine/maker-layouts/ (not by the project's own builder), read at a few points
+// whose constants were worked out by hand from those texts: complex mean of the corners,
+// units to metres, the sign of the TPXO lag, land and fill values, the seam of a global grid.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "netcdf_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int k2N2 = 0, kM2 = 3, kMf = 5;  // extraction columns
+
+struct Expected {
+  double lat, lon;
+  int column;
+  double amplitude_m, phase_deg;
+};
+
+struct MakerLayout {
+  const char* folder;  // under tests/engine/maker-layouts
+  std::vector<Expected> points;
+  const char* line = nullptr;  // a line the run must print, besides missing-wave lines
+};
+
+void PrintTo(const MakerLayout& c, std::ostream* os) { *os << c.folder; }
+
+// Writes NAME for every NAME.cdl of the folder into `to`, with ncgen.
+bool write_with_ncgen(const fs::path& folder, const std::string& to) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".cdl") continue;
+    const std::string out = to + "/" + entry.path().stem().string();
+    const std::string command =
+        std::string(QUELM_NCGEN) + " -o '" + out + "' '" + entry.path().string() + "'";
+    if (std::system(command.c_str()) != 0) return false;
+  }
+  return true;
+}
+
+class MakerLayouts : public ::testing::TestWithParam<MakerLayout> {};
+
+TEST_P(MakerLayouts, ReadAsTheMakersWriteThem) {
+  if (!fs::exists(QUELM_NCGEN)) GTEST_SKIP() << "ncgen (netcdf-bin) is not installed";
+  const MakerLayout& c = GetParam();
+  fixture::TempDir dir;
+  ASSERT_TRUE(write_with_ncgen(fs::path(QUELM_SOURCE_DIR) / "tests/engine/maker-layouts" / c.folder,
+                               dir.path()));
+  std::vector<std::pair<double, double>> points;
+  for (const Expected& e : c.points) points.push_back({e.lat, e.lon});
+  const auto run = fixture::run_extraction(dir.path(), points);
+  ASSERT_EQ(run.status, 0) << (run.lines.empty() ? "" : run.lines[0]);
+  for (std::size_t p = 0; p < c.points.size(); ++p) {
+    const Expected& e = c.points[p];
+    SCOPED_TRACE("lat " + std::to_string(e.lat) + " lon " + std::to_string(e.lon));
+    EXPECT_NEAR(run.amplitude_m[p][e.column], e.amplitude_m, 0.0001);  // 0.1 mm
+    EXPECT_NEAR(run.phase_deg[p][e.column], e.phase_deg, 0.01);
+  }
+  bool line_seen = c.line == nullptr;
+  for (const std::string& line : run.lines) {
+    if (c.line && line.find(c.line) != std::string::npos) {
+      line_seen = true;
+      continue;
+    }
+    EXPECT_NE(line.find(" has no "), std::string::npos) << line;
+  }
+  EXPECT_TRUE(line_seen) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, MakerLayouts,
+    ::testing::Values(
+        // hRe + i hIm in mm over (nx, ny), z nodes at 45..315 E and 60 S..60 N, land at
+        // (225 E, 0) by the grid file; the transport file beside them is passed over.
+        MakerLayout{"tpxo9",
+                    {// node 45 E: 300 - 400i -> 0.5 m, lag atan2(400, 300)
+                     {0, 45, kM2, 0.5, 53.130102},
+                     // node 135 E: 0 + 500i -> 0.5 m, lag atan2(-500, 0) = -90
+                     {0, 135, kM2, 0.5, 270.0},
+                     // node 315 E asked as -45: -600 -> 0.6 m, lag 180
+                     {0, -45, kM2, 0.6, 180.0},
+                     // across the seam, halfway from 315 E to 45 E: (-600 + 300 - 400i) / 2
+                     // = -150 - 200i -> 0.25 m, lag atan2(200, -150)
+                     {0, 0, kM2, 0.25, 126.869898},
+                     // 3/4 of the way from 135 E to the land node: land dropped, 135 E alone
+                     {0, 202.5, kM2, 0.5, 270.0}}},
+        // The 8 release: lon_z and lat_z over (nx, ny); the cell of four nodes around
+        // (50.5 N, 0.5 E): (200 + 100i + 400 - 100i + 0 + 300i + 200 + 100i) / 4 = 200 + 100i
+        // -> 0.2236068 m, lag atan2(-100, 200) = -26.565051
+        MakerLayout{"tpxo8", {{50.5, 0.5, kM2, 0.2236068, 333.434949}}},
+        // latitude/longitude, float coordinates, cm, a _FillValue on land at (0, 180 E).
+        MakerLayout{"got5",
+                    {// node (0, 90 E): 60 cm, 200
+                     {0, 90, kM2, 0.6, 200.0},
+                     // across the seam at 30 S, halfway from 270 E (40 cm, 50) to 0 (10 cm,
+                     // 350): (0.4 e^50i + 0.1 e^350i) / 2 -> 0.2291288 m, 39.106605
+                     {-30, 315, kM2, 0.2291288, 39.106605},
+                     // 2/3 of the way from 90 E to the filled node: 90 E alone
+                     {0, 150, kM2, 0.6, 200.0}}},
+        // NetCDF-4 with 2 x 2 chunks, longitudes 0..360, NaN on land, a load file beside:
+        // the ocean file is read and one line says so.
+        MakerLayout{"eot20",
+                    {// cell centre with its NW corner NaN: the mean of the three others,
+                     // (1.02 e^62i + 1.04 e^64i + 1.14 e^60i) / 3 -> 1.0662246 m, 61.937487
+                     {40.0625, 350.1875, kM2, 1.0662246, 61.937487},
+                     // node (40.25 N, 350.375 E) asked as -9.625: 126 cm, 60
+                     {40.25, -9.625, kM2, 1.26, 60.0}},
+                    "reads the ocean set"},
+        // LAT/LON, AMPL in cm, PHAS; 2n names 2N2.
+        MakerLayout{"hamtide11a",
+                    {{-19.875, 10.125, kM2, 0.333, 123.4}, {-19.875, 10.125, k2N2, 0.045, 10.0}}},
+        // Ha in cm, Hg, longitudes 0..360 with the 0 column repeated at 360, the large fill.
+        MakerLayout{"slev2012",
+                    {// halfway from 0 (70 cm, 30) to 120 E (80 cm, 40):
+                     // (0.7 e^30i + 0.8 e^40i) / 2 -> 0.7471587 m, 35.334178
+                     {0, 60, kM2, 0.7471587, 35.334178},
+                     // halfway from the filled node at 240 E to 360: the 360 column alone
+                     {0, -60, kM2, 0.7, 30.0},
+                     // the Mf file: 2 cm, 15 everywhere
+                     {0, 60, kMf, 0.02, 15.0}}}),
+    [](const auto& info) { return std::string(info.param.folder); });
+
+}  // namespace
