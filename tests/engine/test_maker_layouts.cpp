@@ -89,6 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, 0, kM2, 0.25, 126.869898},
                      // 3/4 of the way from 135 E to the land node: land dropped, 135 E alone
                      {0, 202.5, kM2, 0.5, 270.0}}},
+        // The 10 release: its grid file is named grid_tpxo10atlas_v2.nc, land at (102.5 E,
+        // 5.5 S).
+        MakerLayout{"tpxo10",
+                    {// cell centre: (-250 + 0 - 120i - 250 + 60 + 80i) / 4 = -110 - 10i
+                     // -> 0.1104536 m, lag atan2(10, -110)
+                     {-5.0, 101.0, kM2, 0.1104536, 174.805571},
+                     // halfway from (101.5 E, 5.5 S) to the land node: -250 alone
+                     {-5.5, 102.0, kM2, 0.25, 180.0}}},
         // The 8 release: lon_z and lat_z over (nx, ny); the cell of four nodes around
         // (50.5 N, 0.5 E): (200 + 100i + 400 - 100i + 0 + 300i + 200 + 100i) / 4 = 200 + 100i
         // -> 0.2236068 m, lag atan2(-100, 200) = -26.565051
