@@ -6,7 +6,7 @@
 
 #include "base/messages.hpp"
 #include "interpolation/atlas_sampling.hpp"
-#include "job_reading/file_in_hand.hpp"
+#include "base/file_in_hand.hpp"
 #include "tide_model/constituents.hpp"
 
 namespace fes {

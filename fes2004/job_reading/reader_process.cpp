@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "base/messages.hpp"
-#include "job_reading/file_in_hand.hpp"
+#include "base/file_in_hand.hpp"
 
 namespace fes {
 

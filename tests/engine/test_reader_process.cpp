@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/messages.hpp"
-#include "job_reading/file_in_hand.hpp"
+#include "base/file_in_hand.hpp"
 #include "job_reading/reader_process.hpp"
 
 namespace {
