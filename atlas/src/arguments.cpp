@@ -65,9 +65,9 @@ std::string parse_arguments(int count, const char* const* words, Request& reques
 
   std::vector<Option> options;
   if (gauges) {
-    options = {{"--lon", 2}, {"--lat", 2}, {"--step", 1}, {"--source", 1}};
+    options = {{"--lon", 2}, {"--lat", 2}, {"--step", 1}, {"--source", 1}, {"--layout", 1}};
   } else {
-    options = {{"--step", 1}, {"--region", 4}};
+    options = {{"--step", 1}, {"--region", 4}, {"--layout", 1}};
   }
   std::vector<std::string> positional;
   for (int i = 1; i < count; ++i) {
@@ -94,8 +94,9 @@ std::string parse_arguments(int count, const char* const* words, Request& reques
                   : "synthetic takes one output file";
   }
   for (const Option& option : options) {
-    const bool optional =
-        std::strcmp(option.name, "--source") == 0 || std::strcmp(option.name, "--region") == 0;
+    const bool optional = std::strcmp(option.name, "--source") == 0 ||
+                          std::strcmp(option.name, "--region") == 0 ||
+                          std::strcmp(option.name, "--layout") == 0;
     if (!option.seen && !optional) return std::string(option.name) + " is required";
   }
   auto find = [&options](const char* name) -> const Option& {
@@ -105,6 +106,16 @@ std::string parse_arguments(int count, const char* const* words, Request& reques
     return options.front();  // not reached: every name asked for is in the list
   };
 
+  if (find("--layout").seen) {
+    const std::string& layout = find("--layout").values[0];
+    if (layout == "otis") {
+      request.layout = OutputLayout::otis;
+    } else if (layout == "got-ascii") {
+      request.layout = OutputLayout::got_ascii;
+    } else if (layout != "netcdf") {
+      return "--layout takes netcdf, otis or got-ascii, not '" + layout + "'";
+    }
+  }
   double step_deg = 0.0;
   std::string error = parse_numbers(find("--step"), &step_deg);
   if (!error.empty()) return error;
@@ -139,8 +150,9 @@ std::string parse_arguments(int count, const char* const* words, Request& reques
 
 const char* usage_text() {
   return "Usage:\n"
-         "  quelm-atlas gauges CSV OUT --lon A B --lat C D --step DEG [--source TEXT]\n"
-         "  quelm-atlas synthetic OUT.nc --step DEG [--region LON0 LON1 LAT0 LAT1]\n"
+         "  quelm-atlas gauges CSV OUT --lon A B --lat C D --step DEG [--source TEXT] [--layout "
+         "L]\n"
+         "  quelm-atlas synthetic OUT --step DEG [--region LON0 LON1 LAT0 LAT1] [--layout L]\n"
          "gauges:    interpolates the harmonic constants of a table of tide gauges (columns\n"
          "           station,name,lon_deg,lat_deg,constituent,amplitude_m,phase_deg) onto the\n"
          "           grid A..B degrees east, C..D degrees north, by inverse-distance weighting;\n"
@@ -149,6 +161,8 @@ const char* usage_text() {
          "           written into the files as their attribution.\n"
          "synthetic: smooth analytic fields with a land mask, global (longitudes 0..360) or\n"
          "           over the region given.\n"
+         "--layout:  netcdf (default), otis (an OTIS binary model in the folder OUT) or\n"
+         "           got-ascii (GOT ASCII grids WAVE.d in the folder OUT).\n"
          "Example:\n"
          "  quelm-atlas gauges data/iberia-gauges.csv iberia.nc --lon -12 -5 --lat 35 45 --step "
          "0.1\n"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "axis.hpp"
+#include "row_writer.hpp"
 
 namespace atlas {
 
@@ -33,7 +34,7 @@ enum class AtlasLayout {
   per_wave,     // `path` is a folder (created when absent) of one file per wave
 };
 
-class AtlasWriter {
+class AtlasWriter : public RowWriter {
  public:
   // Creates (or replaces) the file or files of `waves` (names) and writes their coordinates
   // and the global text attributes given (name, value). Throws std::runtime_error on any
@@ -41,16 +42,16 @@ class AtlasWriter {
   AtlasWriter(const std::string& path, const Axis& lon, const Axis& lat, AtlasFormat format,
               const std::vector<std::pair<std::string, std::string>>& global_text,
               const std::vector<std::string>& waves, AtlasLayout layout);
-  ~AtlasWriter();
+  ~AtlasWriter() override;
   AtlasWriter(const AtlasWriter&) = delete;
   AtlasWriter& operator=(const AtlasWriter&) = delete;
 
   // Latitude row `row`: amplitude_m[w * lon.count + i] and phase_deg[w * lon.count + i]
   // for wave w (in the order of `waves`) at longitude node i.
-  void write_row(int row, const float* amplitude_m, const float* phase_deg);
+  void write_row(int row, const float* amplitude_m, const float* phase_deg) override;
 
   // Finishes the files; throws when netCDF reports a failure.
-  void close();
+  void close() override;
 
  private:
   // Creates one file with the coordinates; returns its id (kept in ncids_) and the dimensions.

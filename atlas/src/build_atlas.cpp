@@ -1,13 +1,16 @@
 #include "build_atlas.hpp"
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "atlas_writer.hpp"
 #include "gauge_table.hpp"
+#include "got_ascii_writer.hpp"
 #include "idw.hpp"
+#include "otis_writer.hpp"
 #include "synthetic.hpp"
 #include "waves.hpp"
 
@@ -20,6 +23,23 @@ std::vector<float> row_buffer(const Request& request, std::size_t waves) {
 
 bool ends_with_nc(const std::string& path) {
   return path.size() >= 3 && path.compare(path.size() - 3, 3, ".nc") == 0;
+}
+
+// The writer of the request's layout; NetCDF in `format` and `netcdf_layout`.
+std::unique_ptr<RowWriter> make_writer(
+    const Request& request, AtlasFormat format,
+    const std::vector<std::pair<std::string, std::string>>& global_text,
+    const std::vector<std::string>& waves, AtlasLayout netcdf_layout) {
+  switch (request.layout) {
+    case OutputLayout::otis:
+      return std::make_unique<OtisWriter>(request.out_path, request.lon, request.lat, waves);
+    case OutputLayout::got_ascii:
+      return std::make_unique<GotAsciiWriter>(request.out_path, request.lon, request.lat, waves);
+    case OutputLayout::netcdf:
+      break;
+  }
+  return std::make_unique<AtlasWriter>(request.out_path, request.lon, request.lat, format,
+                                       global_text, waves, netcdf_layout);
 }
 
 }  // namespace
@@ -43,8 +63,8 @@ std::vector<std::string> build_gauge_atlas(const Request& request,
       {"title", "Tide atlas interpolated from tide gauges"}, {"comment", comment}};
   if (!request.source.empty()) global.emplace_back("source", request.source);
 
-  AtlasWriter writer(
-      request.out_path, request.lon, request.lat, AtlasFormat::compressed, global, table.waves,
+  const auto writer = make_writer(
+      request, AtlasFormat::compressed, global, table.waves,
       ends_with_nc(request.out_path) ? AtlasLayout::single_file : AtlasLayout::per_wave);
   std::vector<float> amplitude = row_buffer(request, waves), phase = row_buffer(request, waves);
   const std::size_t n = static_cast<std::size_t>(request.lon.count);
@@ -57,28 +77,28 @@ std::vector<std::string> build_gauge_atlas(const Request& request,
         phase[w * n + i] = phase_as_float(phase_of_deg(constants[w]));
       }
     }
-    writer.write_row(row, amplitude.data(), phase.data());
+    writer->write_row(row, amplitude.data(), phase.data());
   }
-  writer.close();
+  writer->close();
   return table.waves;
 }
 
 void build_synthetic_atlas(const Request& request) {
   std::vector<std::string> waves;
   for (int c = 0; c < kWaveCount; ++c) waves.emplace_back(wave_name(c));
-  AtlasWriter writer(request.out_path, request.lon, request.lat, AtlasFormat::fast,
-                     {{"title", "Synthetic tide atlas"},
-                      {"comment",
-                       "Smooth analytic fields with an analytic land mask, for tests and "
-                       "benchmarks: not a tide model."}},
-                     waves, AtlasLayout::single_file);
+  const auto writer = make_writer(request, AtlasFormat::fast,
+                                  {{"title", "Synthetic tide atlas"},
+                                   {"comment",
+                                    "Smooth analytic fields with an analytic land mask, for tests "
+                                    "and benchmarks: not a tide model."}},
+                                  waves, AtlasLayout::single_file);
   std::vector<float> amplitude = row_buffer(request, waves.size()),
                      phase = row_buffer(request, waves.size());
   for (int row = 0; row < request.lat.count; ++row) {
     synthetic_row(request.lon, request.lat.at(row), amplitude.data(), phase.data());
-    writer.write_row(row, amplitude.data(), phase.data());
+    writer->write_row(row, amplitude.data(), phase.data());
   }
-  writer.close();
+  writer->close();
 }
 
 }  // namespace atlas
