@@ -46,16 +46,13 @@ void read_grid(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string elevation = scratchpath("otis/h_fuzz");
-  static const std::string grid = scratchpath("otis/grid_fuzz");
-  static const std::string control = scratchpath("control/Model_fuzz");
-  writebytes(elevation, data, size);
-  read_elevations(elevation);
-  writebytes(grid, data, size);
-  read_grid(grid);
-  writebytes(control, data, size);
+  // One file, read in each role: its name makes it a control file as well.
+  static const std::string path = scratchpath("otis/Model_fuzz");
+  writebytes(path, data, size);
+  read_elevations(path);
+  read_grid(path);
   try {
-    const fes::OtisModel model = fes::locate_otis_model(control);
+    const fes::OtisModel model = fes::locate_otis_model(path);
     require(!model.elevation_files.empty());
   } catch (const fes::AtlasError&) {
   }
