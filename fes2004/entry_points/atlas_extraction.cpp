@@ -32,9 +32,9 @@ std::vector<PointWaves> extract_points(const Atlas& atlas, const std::vector<std
   std::vector<PointWaves> points(n);
   for (std::size_t w : which) {
     const AtlasWave& wave = atlas.waves()[w];
-    note_file_in_hand(wave.grid.file->path());
+    note_file_in_hand(wave.field->path());
     const std::vector<std::optional<WaveConstant>> values =
-        sample_wave_points(wave.grid, lat_deg, lon_deg, n);
+        sample_wave_points(*wave.field, lat_deg, lon_deg, n);
     for (std::size_t i = 0; i < n; ++i) {
       if (values[i]) {
         points[i].known.push_back({wave.constituent, values[i]->amplitude_m, values[i]->phase_deg});

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -15,7 +14,7 @@
 #include "base/messages.hpp"
 #include "entry_points/atlas_extraction.hpp"
 #include "entry_points/reader_process.hpp"
-#include "reading/atlas_folder.hpp"
+#include "reading/atlas_family.hpp"
 #include "tide_model/constituents.hpp"
 
 namespace fes {
@@ -26,41 +25,26 @@ static_assert(std::is_trivially_copyable_v<Harmonic>,
               "the constants of points pass between processes as bytes");
 
 // The files of an atlas: whether any needs a child process to be read, and their size.
-struct AtlasFiles {
+struct AtlasSurvey {
   bool need_child = false;
   std::uintmax_t bytes = 0;
 };
 
-// Whether the file at `path` is read in a child process: every file that can be opened,
-// unless it begins as a classic NetCDF file ("CDF" and the version byte 1, 2 or 5). One that
-// cannot be opened is refused by netCDF-C before HDF5 sees it.
-bool needs_child(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return false;
-  char head[4] = {};
-  if (!in.read(head, sizeof head)) return true;
-  return std::memcmp(head, "CDF", 3) != 0 || (head[3] != 1 && head[3] != 2 && head[3] != 5);
-}
-
-AtlasFiles survey(const std::string& path) {
-  AtlasFiles files;
-  std::vector<std::string> paths;
+AtlasSurvey survey(const std::string& path) {
+  AtlasSurvey survey;
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    try {
-      for (const WaveFile& file : find_wave_files(path)) paths.push_back(file.path);
-    } catch (const AtlasError&) {
-      return files;  // reported by the reader, before any file is read
+  try {
+    for (const FamilyClaim& claim : claim_files(list_atlas_files(path))) {
+      for (const FamilyFile& file : claim.files) {
+        survey.need_child = survey.need_child || file.unchecked;
+        const std::uintmax_t size = std::filesystem::file_size(file.path, error);
+        if (!error) survey.bytes += size;
+      }
     }
-  } else {
-    paths.push_back(path);
+  } catch (const AtlasError&) {
+    // reported by the reader, before any file is read
   }
-  for (const std::string& file : paths) {
-    files.need_child = files.need_child || needs_child(file);
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (!error) files.bytes += size;
-  }
-  return files;
+  return survey;
 }
 
 int read_here(const std::string& path, const WaveChoice& choose, const double* lat_deg,
@@ -137,7 +121,7 @@ int read_atlas(const char* atlas_path, const WaveChoice& choose, const double* l
     return 1;
   }
   const std::string path = atlas_path;
-  const AtlasFiles files = survey(path);
+  const AtlasSurvey files = survey(path);
   if (!files.need_child) return read_here(path, choose, lat_deg, lon_deg, n, reading);
   const double limit_s = kReadingBaseSeconds +
                          kReadingSecondsPerMiB * static_cast<double>(files.bytes) / (1 << 20) +

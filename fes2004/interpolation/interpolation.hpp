@@ -4,12 +4,9 @@
 #include <array>
 #include <optional>
 
-namespace fes {
+#include "base/wave_constant.hpp"
 
-struct WaveConstant {
-  double amplitude_m = 0.0;
-  double phase_deg = 0.0;  // Greenwich phase lag
-};
+namespace fes {
 
 // The nodes around a point: the cell holding the point spans nodes (0, 0) to (1, 1);
 // offsets di (eastward) and dj (northward) run from -2 to 2. Missing nodes are nullopt.

@@ -6,34 +6,11 @@
 #include <string>
 
 #include "base/names.hpp"
+#include "reading/netcdf_types.hpp"
 
 namespace fes {
 
 namespace {
-
-// The value netCDF gives cells never written, for variables without _FillValue.
-std::optional<double> default_fill(nc_type type) {
-  switch (type) {
-    case NC_BYTE:
-      return NC_FILL_BYTE;
-    case NC_UBYTE:
-      return NC_FILL_UBYTE;
-    case NC_SHORT:
-      return NC_FILL_SHORT;
-    case NC_USHORT:
-      return NC_FILL_USHORT;
-    case NC_INT:
-      return NC_FILL_INT;
-    case NC_UINT:
-      return NC_FILL_UINT;
-    case NC_FLOAT:
-      return static_cast<double>(NC_FILL_FLOAT);
-    case NC_DOUBLE:
-      return NC_FILL_DOUBLE;
-    default:
-      return std::nullopt;
-  }
-}
 
 std::string lower_trimmed(const std::string& text) {
   std::string out;
@@ -75,8 +52,9 @@ FieldCoding read_field_coding(const NetcdfFile& file, int varid, bool amplitude)
   FieldCoding coding;
   if (auto fill = file.number_attribute(varid, "_FillValue")) {
     coding.missing_raw.push_back(fill->front());
-  } else if (auto type_fill = default_fill(file.variable_type(varid))) {
-    coding.missing_raw.push_back(*type_fill);
+  } else if (const NetcdfType* type = find_netcdf_type(file.variable_type(varid));
+             type && type->default_fill) {
+    coding.missing_raw.push_back(*type->default_fill);
   }
   if (auto missing = file.number_attribute(varid, "missing_value"))
     coding.missing_raw.insert(coding.missing_raw.end(), missing->begin(), missing->end());

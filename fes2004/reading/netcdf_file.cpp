@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "base/atlas_error.hpp"
@@ -43,8 +42,8 @@ bool NetcdfFile::open_mapped() {
   ::close(fd);
   if (map == MAP_FAILED) return false;
   const auto bytes = static_cast<std::size_t>(status.st_size);
-  // Only the classic formats ("CDF" and a version byte); NetCDF-4 files go through HDF5.
-  if (std::memcmp(map, "CDF", 3) != 0 ||
+  // Only the classic formats; NetCDF-4 files go through HDF5.
+  if (classic_version(map, bytes) == 0 ||
       nc_open_mem(path_.c_str(), NC_NOWRITE, bytes, map, &ncid_) != NC_NOERR) {
     ncid_ = -1;
     ::munmap(map, bytes);
@@ -163,12 +162,6 @@ void NetcdfFile::read_block(int varid, const std::size_t start[2], const std::si
 void NetcdfFile::read_stored_block(int varid, const std::size_t start[2],
                                    const std::size_t count[2], void* out) const {
   check(nc_get_vara(ncid_, varid, start, count, out), "reading " + variable_name(varid));
-}
-
-std::size_t NetcdfFile::type_size(nc_type type) const {
-  std::size_t size = 0;
-  check(nc_inq_type(ncid_, type, nullptr, &size), "reading the size of a type");
-  return size;
 }
 
 std::array<std::size_t, 2> NetcdfFile::tile_shape(int varid) const {

@@ -45,11 +45,10 @@ class NetcdfFile {
   void read_block(int varid, const std::size_t start[2], const std::size_t count[2],
                   double* out) const;
 
-  // A 2-D hyperslab as stored, without conversion: values of variable_type(varid), each of
-  // type_size bytes.
+  // A 2-D hyperslab as stored, without conversion: values of variable_type(varid)
+  // (reading/netcdf_types.hpp gives their size).
   void read_stored_block(int varid, const std::size_t start[2], const std::size_t count[2],
                          void* out) const;
-  std::size_t type_size(nc_type type) const;
 
   // Whether the file is NetCDF-4 (HDF5): its variables are best read in whole tiles.
   bool reads_by_tile() const { return netcdf4_; }

@@ -4,9 +4,12 @@
 #include "reading/netcdf_header_check.hpp"
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "reading/netcdf_types.hpp"
 
 namespace fes {
 
@@ -83,35 +86,10 @@ class HeaderReader {
 };
 
 // Bytes per value of a classic type, 0 for a type the format does not have.
-std::uint64_t type_size(std::uint64_t type, int version) {
-  switch (type) {
-    case 1:
-    case 2:
-      return 1;  // byte, char
-    case 3:
-      return 2;  // short
-    case 4:
-    case 5:
-      return 4;  // int, float
-    case 6:
-      return 8;  // double
-    default:
-      break;
-  }
-  if (version != 5) return 0;
-  switch (type) {
-    case 7:
-      return 1;  // ubyte
-    case 8:
-      return 2;  // ushort
-    case 9:
-      return 4;  // uint
-    case 10:
-    case 11:
-      return 8;  // int64, uint64
-    default:
-      return 0;
-  }
+std::uint64_t type_size(std::uint64_t code, int version) {
+  const NetcdfType* type = code <= 11 ? find_netcdf_type(static_cast<long>(code)) : nullptr;
+  if (!type || (type->classic_in_cdf5_only && version != 5)) return 0;
+  return type->bytes;
 }
 
 // A list's tag and element count: ABSENT is a zero tag and a zero count.
@@ -177,14 +155,27 @@ void walk(HeaderReader& r) {
 
 }  // namespace
 
+int classic_version(const void* head, std::size_t bytes) {
+  const auto* magic = static_cast<const unsigned char*>(head);
+  if (bytes < 4 || std::memcmp(magic, "CDF", 3) != 0) return 0;
+  return magic[3] == 1 || magic[3] == 2 || magic[3] == 5 ? magic[3] : 0;
+}
+
+bool read_unchecked(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) return false;
+  char head[4] = {};
+  const auto bytes = static_cast<std::size_t>(in.read(head, sizeof head).gcount());
+  return classic_version(head, bytes) == 0;
+}
+
 std::optional<std::string> classic_header_problem(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;  // left to the netCDF library to report
   char magic[4] = {};
-  if (!in.read(magic, 4) || magic[0] != 'C' || magic[1] != 'D' || magic[2] != 'F')
-    return std::nullopt;
-  const int version = magic[3];
-  if (version != 1 && version != 2 && version != 5) return std::nullopt;
+  in.read(magic, 4);
+  const int version = classic_version(magic, static_cast<std::size_t>(in.gcount()));
+  if (version == 0) return std::nullopt;
   in.seekg(0, std::ios::end);
   const auto size = static_cast<std::uint64_t>(in.tellg());
   in.seekg(4, std::ios::beg);

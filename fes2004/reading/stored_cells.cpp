@@ -5,48 +5,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
 #include <utility>
 
 #include "base/atlas_error.hpp"
+#include "reading/netcdf_types.hpp"
 
 namespace fes {
 
 namespace {
-
-template <typename T>
-double number_at(const unsigned char* bytes) {
-  T value;
-  std::memcpy(&value, bytes, sizeof value);
-  return static_cast<double>(value);
-}
-
-// A stored number as double, converted as netCDF converts it when asked for doubles.
-double stored_number(nc_type type, const unsigned char* bytes) {
-  switch (type) {
-    case NC_BYTE:
-      return number_at<signed char>(bytes);
-    case NC_UBYTE:
-      return number_at<unsigned char>(bytes);
-    case NC_SHORT:
-      return number_at<short>(bytes);
-    case NC_USHORT:
-      return number_at<unsigned short>(bytes);
-    case NC_INT:
-      return number_at<int>(bytes);
-    case NC_UINT:
-      return number_at<unsigned int>(bytes);
-    case NC_INT64:
-      return number_at<long long>(bytes);
-    case NC_UINT64:
-      return number_at<unsigned long long>(bytes);
-    case NC_FLOAT:
-      return number_at<float>(bytes);
-    default:
-      return number_at<double>(bytes);
-  }
-}
 
 // HDF5 inflates a chunk through buffers of its size that it allocates and frees for every
 // chunk. Beyond its default threshold glibc maps such blocks afresh each time, and returns
@@ -80,8 +47,10 @@ StoredCells::StoredCells(const NetcdfFile& file, const std::vector<int>& varids,
     const std::vector<int> var_dims = file.variable_dimensions(varid);
     const std::size_t rows = file.dimension_length(var_dims[0]);
     const std::array<std::size_t, 2> shape = file.tile_shape(varid);
-    const nc_type type = file.variable_type(varid);
-    const std::size_t value_bytes = file.type_size(type);
+    const NetcdfType* type = find_netcdf_type(file.variable_type(varid));
+    if (!type || !type->number)
+      file.fail("variable " + file.variable_name(varid) + " is not numeric");
+    const std::size_t value_bytes = type->bytes;
     if (tile_bytes < shape[0] * shape[1] * value_bytes) {
       tile.reset();
       tile_bytes = shape[0] * shape[1] * value_bytes;
@@ -105,7 +74,7 @@ StoredCells::StoredCells(const NetcdfFile& file, const std::vector<int>& varids,
         const std::size_t n = order[first].second;
         const std::size_t row = cells_[n] / columns_ - start[0];
         const std::size_t column = cells_[n] % columns_ - start[1];
-        values[n] = stored_number(type, tile.get() + (row * count[1] + column) * value_bytes);
+        values[n] = type->to_double(tile.get() + (row * count[1] + column) * value_bytes);
       }
     }
   }

@@ -1,0 +1,72 @@
+// What every atlas reader hands the layers above: one wave's field on a regular grid, and the
+// constants of the nodes asked for, land marked. Each atlas family (NetCDF layouts, binary
+// records, text grids) implements WaveField in a file of its own in reading/; interpolation,
+// inference and prediction see only this header.
+//
+// Nodes are named by their indices along two ascending axes (GridAxis): node (i, j) lies at
+// longitude lon.first_deg + i * lon.step_deg and latitude lat.first_deg + j * lat.step_deg,
+// whatever order the file stores them in. Turning stored cells into this order, decoding
+// (units, scale, fill values, the complex pair of a family that stores one) and marking land
+// are the reader's work; values come out in metres and degrees of Greenwich phase lag.
+//
+// A job (the points of one call) is read in two steps:
+//  1. start_job(list): the reader learns, if it wants to, every block the job may read, by
+//     calling `list` once with a function that receives each block. A reader with random
+//     access to its file (classic NetCDF through the memory map, records found by their
+//     offset) does not call it and reads each block when asked. A reader that must take its
+//     file in large pieces (NetCDF-4 chunks, a text grid read from its start) calls it,
+//     gathers the cells of all the blocks, then reads each piece of the file holding some of
+//     them once, keeping only those cells: memory in proportion to the cells, never to the
+//     grid.
+//  2. NodeValues::read(block, out) for each block the job reads, in any order, any number of
+//     times. With a gathering reader every block read must have been listed.
+// Errors (a read that fails, a file cut short) throw AtlasError naming the file.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/wave_constant.hpp"
+#include "reading/atlas_grid.hpp"
+
+namespace fes {
+
+// A rectangle of nodes: lon_count columns from node lon_first, lat_count rows from node
+// lat_first, all on the grid (a block never crosses the seam of a global axis: the caller
+// splits it there). Counts are at least 1 and at most kMaxBlockSide.
+inline constexpr long kMaxBlockSide = 5;
+struct NodeBlock {
+  long lon_first = 0;
+  long lon_count = 0;
+  long lat_first = 0;
+  long lat_count = 0;
+};
+
+// The constants of the nodes of one job.
+class NodeValues {
+ public:
+  virtual ~NodeValues() = default;
+  // Writes node (lon_first + i, lat_first + j) of the block to out[j * lon_count + i]:
+  // its constant, or nullopt for land or a missing value.
+  virtual void read(const NodeBlock& block, std::optional<WaveConstant>* out) const = 0;
+};
+
+// Calls its argument once with every block a job may read.
+using BlockLister = std::function<void(const std::function<void(const NodeBlock&)>& note)>;
+
+// One wave of an atlas: its grid and a way to read its nodes.
+class WaveField {
+ public:
+  virtual ~WaveField() = default;
+  // The file the values come from, as messages name it.
+  virtual const std::string& path() const = 0;
+  // The grid's axes, ascending; a longitude axis that wraps around has its period set.
+  virtual const GridAxis& lon() const = 0;
+  virtual const GridAxis& lat() const = 0;
+  // Begins a job (see above). `list` may be called at once or not at all; it is not kept.
+  virtual std::unique_ptr<NodeValues> start_job(const BlockLister& list) const = 0;
+};
+
+}  // namespace fes
