@@ -50,6 +50,9 @@ run() {
   for cdl in "$here"/atlases/*.cdl; do
     ncgen -k nc3 -o "$dir/$(basename "$cdl" .cdl).nc" "$cdl" || return 1
   done
+  cp -r "$here/atlases/otis" "$here/atlases/got" "$dir/"
+  cp -r "$dir/otis" "$dir/otis-cut" && truncate -s 200 "$dir/otis-cut/h_small"
+  cp -r "$dir/got" "$dir/got-text" && sed -i '9s/^.......//; 9s/^/   abc /' "$dir/got-text/m2.d"
   echo "earlier result" > "$dir/out.dat"
   echo "earlier result" > "$dir/out0.srh"
   makeinput "$content" "$dir/in"
