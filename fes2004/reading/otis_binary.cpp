@@ -188,6 +188,12 @@ OtisModel read_control_file(const fs::path& control) {
   OtisModel model;
   model.elevation_files.push_back(resolve_named_file(lines[0], folder));
   model.grid_file = resolve_named_file(lines[2], folder);
+  for (const std::string* named : {&model.elevation_files[0], &model.grid_file}) {
+    std::error_code error;
+    if (!fs::is_regular_file(*named, error))
+      throw AtlasError("tide atlas " + control.string() + ": names the file " + *named +
+                       ", which is not there");
+  }
   return model;
 }
 
