@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "family_writer.hpp"
+
 namespace atlas {
 namespace {
 
@@ -19,11 +21,25 @@ bool read_number(const char* word, double& value) {
   return error == std::errc() && stop == end && word != end && std::isfinite(value);
 }
 
-struct Option {
-  Option(const char* option_name, int values_taken)
-      : name(option_name), value_count(values_taken) {}
+// The options of the commands: name, values taken, and for each command whether it takes
+// the option and whether it must be given.
+enum class Use { none, optional, required };
+struct OptionRow {
   const char* name;
   int value_count;
+  Use gauges;
+  Use synthetic;
+};
+constexpr OptionRow kOptions[] = {
+    {"--lon", 2, Use::required, Use::none},      {"--lat", 2, Use::required, Use::none},
+    {"--step", 1, Use::required, Use::required}, {"--source", 1, Use::optional, Use::none},
+    {"--region", 4, Use::none, Use::optional},   {"--layout", 1, Use::optional, Use::optional},
+};
+
+// An option of the command at hand, as given.
+struct Option {
+  const OptionRow* row;
+  Use use;
   bool seen = false;
   std::vector<std::string> values;
 };
@@ -42,9 +58,9 @@ std::string check_box(double lon0, double lon1, double lat0, double lat1, double
 }
 
 std::string parse_numbers(const Option& option, double* out) {
-  for (int i = 0; i < option.value_count; ++i) {
+  for (int i = 0; i < option.row->value_count; ++i) {
     if (!read_number(option.values[i].c_str(), out[i]))
-      return std::string(option.name) + " takes numbers, not '" + option.values[i] + "'";
+      return std::string(option.row->name) + " takes numbers, not '" + option.values[i] + "'";
   }
   return "";
 }
@@ -54,6 +70,10 @@ std::string parse_numbers(const Option& option, double* out) {
 std::string parse_arguments(int count, const char* const* words, Request& request) {
   if (count < 1) return "missing command (gauges or synthetic)";
   const std::string command = words[0];
+  if (command == "--help" || command == "-h") {
+    request.command = Command::help;
+    return count == 1 ? "" : "--help takes nothing after it";
+  }
   if (command == "gauges") {
     request.command = Command::gauges;
   } else if (command == "synthetic") {
@@ -64,10 +84,9 @@ std::string parse_arguments(int count, const char* const* words, Request& reques
   const bool gauges = request.command == Command::gauges;
 
   std::vector<Option> options;
-  if (gauges) {
-    options = {{"--lon", 2}, {"--lat", 2}, {"--step", 1}, {"--source", 1}, {"--layout", 1}};
-  } else {
-    options = {{"--step", 1}, {"--region", 4}, {"--layout", 1}};
+  for (const OptionRow& row : kOptions) {
+    const Use use = gauges ? row.gauges : row.synthetic;
+    if (use != Use::none) options.push_back({&row, use, false, {}});
   }
   std::vector<std::string> positional;
   for (int i = 1; i < count; ++i) {
@@ -78,14 +97,15 @@ std::string parse_arguments(int count, const char* const* words, Request& reques
     }
     Option* option = nullptr;
     for (Option& candidate : options) {
-      if (word == candidate.name) option = &candidate;
+      if (word == candidate.row->name) option = &candidate;
     }
     if (option == nullptr) return "unknown option '" + word + "' for " + command;
     if (option->seen) return word + " given twice";
-    if (i + option->value_count >= count)
-      return word + " needs " + std::to_string(option->value_count) + " value(s)";
+    const int value_count = option->row->value_count;
+    if (i + value_count >= count)
+      return word + " needs " + std::to_string(value_count) + " value(s)";
     option->seen = true;
-    for (int v = 0; v < option->value_count; ++v) option->values.push_back(words[++i]);
+    for (int v = 0; v < value_count; ++v) option->values.push_back(words[++i]);
   }
 
   const std::size_t wanted = gauges ? 2 : 1;
@@ -94,28 +114,16 @@ std::string parse_arguments(int count, const char* const* words, Request& reques
                   : "synthetic takes one output file";
   }
   for (const Option& option : options) {
-    const bool optional = std::strcmp(option.name, "--source") == 0 ||
-                          std::strcmp(option.name, "--region") == 0 ||
-                          std::strcmp(option.name, "--layout") == 0;
-    if (!option.seen && !optional) return std::string(option.name) + " is required";
+    if (!option.seen && option.use == Use::required)
+      return std::string(option.row->name) + " is required";
   }
   auto find = [&options](const char* name) -> const Option& {
     for (const Option& option : options) {
-      if (std::strcmp(option.name, name) == 0) return option;
+      if (std::strcmp(option.row->name, name) == 0) return option;
     }
     return options.front();  // not reached: every name asked for is in the list
   };
 
-  if (find("--layout").seen) {
-    const std::string& layout = find("--layout").values[0];
-    if (layout == "otis") {
-      request.layout = OutputLayout::otis;
-    } else if (layout == "got-ascii") {
-      request.layout = OutputLayout::got_ascii;
-    } else if (layout != "netcdf") {
-      return "--layout takes netcdf, otis or got-ascii, not '" + layout + "'";
-    }
-  }
   double step_deg = 0.0;
   std::string error = parse_numbers(find("--step"), &step_deg);
   if (!error.empty()) return error;
@@ -141,6 +149,18 @@ std::string parse_arguments(int count, const char* const* words, Request& reques
       lon[0] = 0.0, lon[1] = 360.0 - step_deg, lat[0] = -90.0, lat[1] = 90.0;
     }
   }
+  const Option& layout = find("--layout");
+  if (layout.seen) {
+    request.layout = layout.values[0];
+    if (request.layout != "single" && request.layout != "per-wave" &&
+        !is_family_layout(request.layout))
+      return "--layout takes single, per-wave, " + std::string(family_layout_names()) + ", not '" +
+             request.layout + "'";
+  } else {
+    const std::string& out = request.out_path;
+    const bool nc = out.size() >= 3 && out.compare(out.size() - 3, 3, ".nc") == 0;
+    request.layout = gauges && !nc ? "per-wave" : "single";
+  }
   error = check_box(lon[0], lon[1], lat[0], lat[1], step_deg);
   if (!error.empty()) return error;
   request.lon = make_axis(lon[0], lon[1], step_deg);
@@ -153,6 +173,7 @@ const char* usage_text() {
          "  quelm-atlas gauges CSV OUT --lon A B --lat C D --step DEG [--source TEXT] [--layout "
          "L]\n"
          "  quelm-atlas synthetic OUT --step DEG [--region LON0 LON1 LAT0 LAT1] [--layout L]\n"
+         "  quelm-atlas --help\n"
          "gauges:    interpolates the harmonic constants of a table of tide gauges (columns\n"
          "           station,name,lon_deg,lat_deg,constituent,amplitude_m,phase_deg) onto the\n"
          "           grid A..B degrees east, C..D degrees north, by inverse-distance weighting;\n"
@@ -161,8 +182,10 @@ const char* usage_text() {
          "           written into the files as their attribution.\n"
          "synthetic: smooth analytic fields with a land mask, global (longitudes 0..360) or\n"
          "           over the region given.\n"
-         "--layout:  netcdf (default), otis (an OTIS binary model in the folder OUT) or\n"
-         "           got-ascii (GOT ASCII grids WAVE.d in the folder OUT).\n"
+         "--layout:  single (one file OUT), per-wave (a folder OUT of WAVE.nc files), or the\n"
+         "           layout of an atlas family, in the folder OUT: tpxo (TPXO atlas NetCDF),\n"
+         "           got (GOT 5.x), eot20, hamtide (HAMTIDE11a), 2012 (2012-generation files),\n"
+         "           otis (OTIS binary model), got-ascii (GOT 4.x ASCII grids).\n"
          "Example:\n"
          "  quelm-atlas gauges data/iberia-gauges.csv iberia.nc --lon -12 -5 --lat 35 45 --step "
          "0.1\n"

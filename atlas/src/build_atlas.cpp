@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "atlas_writer.hpp"
+#include "family_writer.hpp"
 #include "gauge_table.hpp"
-#include "got_ascii_writer.hpp"
 #include "idw.hpp"
-#include "otis_writer.hpp"
 #include "synthetic.hpp"
 #include "waves.hpp"
 
@@ -21,25 +20,16 @@ std::vector<float> row_buffer(const Request& request, std::size_t waves) {
   return std::vector<float>(waves * static_cast<std::size_t>(request.lon.count));
 }
 
-bool ends_with_nc(const std::string& path) {
-  return path.size() >= 3 && path.compare(path.size() - 3, 3, ".nc") == 0;
-}
-
-// The writer of the request's layout; NetCDF in `format` and `netcdf_layout`.
+// The writer of the request's layout.
 std::unique_ptr<RowWriter> make_writer(
     const Request& request, AtlasFormat format,
-    const std::vector<std::pair<std::string, std::string>>& global_text,
-    const std::vector<std::string>& waves, AtlasLayout netcdf_layout) {
-  switch (request.layout) {
-    case OutputLayout::otis:
-      return std::make_unique<OtisWriter>(request.out_path, request.lon, request.lat, waves);
-    case OutputLayout::got_ascii:
-      return std::make_unique<GotAsciiWriter>(request.out_path, request.lon, request.lat, waves);
-    case OutputLayout::netcdf:
-      break;
-  }
-  return std::make_unique<AtlasWriter>(request.out_path, request.lon, request.lat, format,
-                                       global_text, waves, netcdf_layout);
+    const std::vector<std::pair<std::string, std::string>>& global,
+    const std::vector<std::string>& waves) {
+  if (request.layout == "single" || request.layout == "per-wave")
+    return std::make_unique<AtlasWriter>(
+        request.out_path, request.lon, request.lat, format, global, waves,
+        request.layout == "single" ? AtlasLayout::single_file : AtlasLayout::per_wave);
+  return make_family_writer(request.layout, request.out_path, request.lon, request.lat, waves);
 }
 
 }  // namespace
@@ -63,9 +53,8 @@ std::vector<std::string> build_gauge_atlas(const Request& request,
       {"title", "Tide atlas interpolated from tide gauges"}, {"comment", comment}};
   if (!request.source.empty()) global.emplace_back("source", request.source);
 
-  const auto writer = make_writer(
-      request, AtlasFormat::compressed, global, table.waves,
-      ends_with_nc(request.out_path) ? AtlasLayout::single_file : AtlasLayout::per_wave);
+  const std::unique_ptr<RowWriter> writer =
+      make_writer(request, AtlasFormat::compressed, global, table.waves);
   std::vector<float> amplitude = row_buffer(request, waves), phase = row_buffer(request, waves);
   const std::size_t n = static_cast<std::size_t>(request.lon.count);
   for (int row = 0; row < request.lat.count; ++row) {
@@ -86,12 +75,13 @@ std::vector<std::string> build_gauge_atlas(const Request& request,
 void build_synthetic_atlas(const Request& request) {
   std::vector<std::string> waves;
   for (int c = 0; c < kWaveCount; ++c) waves.emplace_back(wave_name(c));
-  const auto writer = make_writer(request, AtlasFormat::fast,
-                                  {{"title", "Synthetic tide atlas"},
-                                   {"comment",
-                                    "Smooth analytic fields with an analytic land mask, for tests "
-                                    "and benchmarks: not a tide model."}},
-                                  waves, AtlasLayout::single_file);
+  const std::unique_ptr<RowWriter> writer =
+      make_writer(request, AtlasFormat::fast,
+                  {{"title", "Synthetic tide atlas"},
+                   {"comment",
+                    "Smooth analytic fields with an analytic land mask, for tests and "
+                    "benchmarks: not a tide model."}},
+                  waves);
   std::vector<float> amplitude = row_buffer(request, waves.size()),
                      phase = row_buffer(request, waves.size());
   for (int row = 0; row < request.lat.count; ++row) {

@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quelm-atlas: %s\n%s", error.c_str(), atlas::usage_text());
     return 255;
   }
+  if (request.command == atlas::Command::help) {
+    std::fputs(atlas::usage_text(), stdout);
+    return 0;
+  }
   std::vector<std::string> waves;
   for (int c = 0; c < atlas::kWaveCount; ++c) waves.emplace_back(atlas::wave_name(c));
   std::vector<std::string> skipped;

@@ -2,11 +2,56 @@
 #include "reading/atlas.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 
 #include "base/atlas_error.hpp"
 
 namespace fes {
+
+namespace {
+
+// Names listed in a message beyond this many are counted instead.
+constexpr std::size_t kMaxListedNames = 12;
+
+std::string set_name(const std::string& set) { return set.empty() ? "ocean" : set; }
+
+std::string file_name(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// "a, b, c and 4 more"
+std::string name_list(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t k = 0; k < names.size() && k < kMaxListedNames; ++k)
+    text += (k == 0 ? "" : ", ") + names[k];
+  if (names.size() > kMaxListedNames)
+    text += " and " + std::to_string(names.size() - kMaxListedNames) + " more";
+  return text.empty() ? "nothing" : text;
+}
+
+std::string families_read() {
+  std::string text;
+  for (const AtlasFamily& family : atlas_families())
+    text += (text.empty() ? "" : "; ") + std::string(family.name) + " (" + family.files + ")";
+  return text;
+}
+
+bool holds_waves(const FamilyClaim& claim) {
+  return std::any_of(claim.files.begin(), claim.files.end(),
+                     [](const FamilyFile& file) { return !file.companion; });
+}
+
+// The set a claim's waves are read from: the ocean elevations when it has them.
+std::string chosen_set(const FamilyClaim& claim) {
+  std::vector<std::string> sets;
+  for (const FamilyFile& file : claim.files)
+    if (!file.companion) sets.push_back(file.set);
+  std::sort(sets.begin(), sets.end());
+  return sets.front();  // "" (ocean) sorts first
+}
+
+}  // namespace
 
 std::string atlas_wave_list() {
   std::string names;
@@ -19,15 +64,48 @@ std::string atlas_wave_list() {
 
 Atlas::Atlas(const std::string& path, const WaveLookup& lookup) {
   const AtlasFiles all = list_atlas_files(path);
-  const std::vector<FamilyClaim> claims = claim_files(all);
-  std::vector<FamilyFile> chosen;
-  if (!claims.empty()) chosen = keep_known_waves(path, claims.front().files, lookup);
-  if (chosen.empty())
+  std::vector<FamilyClaim> claims = claim_files(all);
+  claims.erase(std::remove_if(claims.begin(), claims.end(),
+                              [](const FamilyClaim& claim) { return !holds_waves(claim); }),
+               claims.end());
+  if (claims.empty()) {
+    std::vector<std::string> found;
+    for (const std::string& file : all.files) found.push_back(file_name(file));
+    throw AtlasError("tide atlas " + path + ": the folder holds no file of a tide atlas family " +
+                     "the library reads (it holds " + name_list(found) + "); it reads " +
+                     families_read());
+  }
+  // Each family's files of its chosen set, those of known waves, once each.
+  std::vector<std::vector<FamilyFile>> chosen;
+  for (const FamilyClaim& claim : claims) {
+    const std::string set = chosen_set(claim);
+    std::vector<std::string> sets;
+    std::vector<FamilyFile> files;
+    for (const FamilyFile& file : claim.files) {
+      if (file.companion || file.set == set) files.push_back(file);
+      if (!file.companion && std::find(sets.begin(), sets.end(), file.set) == sets.end())
+        sets.push_back(file.set);
+    }
+    std::sort(sets.begin(), sets.end());
+    for (std::string& name : sets) name = set_name(name);
+    if (sets.size() > 1)
+      warnings_.push_back("tide atlas " + path + " holds the " + name_list(sets) + " sets of " +
+                          claim.family->name + "; it reads the " + set_name(set) + " set");
+    chosen.push_back(keep_known_waves(path, files, lookup));
+  }
+  check_one_family_per_wave(path, claims, chosen, lookup);
+  bool any_wave = false;
+  for (const std::vector<FamilyFile>& files : chosen)
+    any_wave = any_wave || std::any_of(files.begin(), files.end(),
+                                       [](const FamilyFile& file) { return !file.companion; });
+  if (!any_wave)
     throw AtlasError("tide atlas " + path + ": the folder holds no file <wave>.nc or " +
                      "<wave>_<name>.nc for any of the tide constituents " + atlas_wave_list());
-  for (AtlasWave& wave : claims.front().family->open(chosen, all, lookup, warnings_)) {
-    if (find(wave.constituent)) continue;
-    waves_.push_back(std::move(wave));
+  for (std::size_t k = 0; k < claims.size(); ++k) {
+    for (AtlasWave& wave : claims[k].family->open(chosen[k], all, lookup, warnings_)) {
+      if (find(wave.constituent)) continue;
+      waves_.push_back(std::move(wave));
+    }
   }
   for (std::string_view wave : kAtlasWaves) {
     if (!find(lookup(wave)))
@@ -36,13 +114,41 @@ Atlas::Atlas(const std::string& path, const WaveLookup& lookup) {
   }
 }
 
+void Atlas::check_one_family_per_wave(const std::string& path,
+                                      const std::vector<FamilyClaim>& claims,
+                                      const std::vector<std::vector<FamilyFile>>& chosen,
+                                      const WaveLookup& lookup) const {
+  if (claims.size() < 2) return;
+  // What each family gives; a file of several waves (no name) may give any.
+  std::vector<int> given;
+  bool clash = false;
+  std::string found;
+  for (std::size_t k = 0; k < claims.size(); ++k) {
+    std::vector<std::string> names;
+    for (const FamilyFile& file : chosen[k]) {
+      if (file.companion) continue;
+      const int constituent = file.wave.empty() ? -1 : lookup(file.wave);
+      clash = clash || constituent < 0 ||
+              std::find(given.begin(), given.end(), constituent) != given.end();
+      given.push_back(constituent);
+      names.push_back(file_name(file.path));
+    }
+    found +=
+        (found.empty() ? "" : "; ") + std::string(claims[k].family->name) + ": " + name_list(names);
+  }
+  if (clash)
+    throw AtlasError("tide atlas " + path + ": files of two atlas families give the same waves (" +
+                     found + "); the library reads one family's file for each wave: keep one " +
+                     "family's files in the folder");
+}
+
 std::vector<FamilyFile> Atlas::keep_known_waves(const std::string& path,
                                                 const std::vector<FamilyFile>& files,
                                                 const WaveLookup& lookup) {
   std::vector<FamilyFile> kept;
   std::vector<int> held;
   for (const FamilyFile& file : files) {
-    if (file.wave.empty()) {  // a file of several waves: the family looks them up
+    if (file.wave.empty() || file.companion) {  // the family looks the waves up
       kept.push_back(file);
       continue;
     }

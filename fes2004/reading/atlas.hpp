@@ -31,6 +31,10 @@ class Atlas {
   std::vector<FamilyFile> keep_known_waves(const std::string& path,
                                            const std::vector<FamilyFile>& files,
                                            const WaveLookup& lookup);
+  // Throws AtlasError when two families' chosen files give the same wave.
+  void check_one_family_per_wave(const std::string& path, const std::vector<FamilyClaim>& claims,
+                                 const std::vector<std::vector<FamilyFile>>& chosen,
+                                 const WaveLookup& lookup) const;
 
   std::vector<AtlasWave> waves_;
   std::vector<std::string> warnings_;

@@ -13,7 +13,7 @@
 //  3. The opener picks one family and one set of its files (the ocean elevations, set "",
 //     when there are several sets), drops files of waves the constituent table does not know
 //     and second files of a wave, with a WARNING each, and calls that family's `open` once
-//     with the files kept.
+//     with the files kept and all the family's companion files.
 //  4. `open` parses them and returns one AtlasWave per wave, its field a WaveField
 //     (reading/wave_field.hpp). It throws AtlasError, whose text starts "tide atlas FILE: "
 //     naming the file at fault, for anything damaged or contradictory (a header whose counts
@@ -51,6 +51,8 @@ struct FamilyFile {
   std::string set;   // "" for the ocean elevations, else "load", "extrapolated", ...
   bool unchecked = false;  // netCDF-C opens it with no check of ours first (NetCDF-4, HDF5):
                            // an atlas with such a file is read in a child process
+  bool companion = false;  // no wave of its own: a grid file read with the waves, or a file
+                           // the family passes over without complaint (transports)
 };
 
 // Index of a wave name (any case, aliases) in the constituent table, -1 when it is not there.
@@ -64,15 +66,20 @@ struct AtlasWave {
 };
 
 struct AtlasFamily {
-  const char* name;  // as messages name it
+  const char* name;   // as messages name it
+  const char* files;  // its file names, as messages list them
   // The files of `offered` (a subset of `all.files`) that belong to the family.
-  std::vector<FamilyFile> (*find)(const AtlasFiles& all, const std::vector<std::string>& offered);
+  std::function<std::vector<FamilyFile>(const AtlasFiles& all,
+                                        const std::vector<std::string>& offered)>
+      find;
   // The waves of `chosen` (files `find` claimed, of one set, each named wave known to
   // `lookup` and given once). A file holding several waves looks their names up itself:
   // those `lookup` does not know are left out with a WARNING line added to `warnings`
   // (without the prefix), and a wave is returned once.
-  std::vector<AtlasWave> (*open)(const std::vector<FamilyFile>& chosen, const AtlasFiles& all,
-                                 const WaveLookup& lookup, std::vector<std::string>& warnings);
+  std::function<std::vector<AtlasWave>(const std::vector<FamilyFile>& chosen, const AtlasFiles& all,
+                                       const WaveLookup& lookup,
+                                       std::vector<std::string>& warnings)>
+      open;
 };
 
 // The 14 waves of the extraction, space-separated, as messages list them.

@@ -48,7 +48,8 @@ std::optional<double> FieldCoding::decode(double raw) const {
   return value;
 }
 
-FieldCoding read_field_coding(const NetcdfFile& file, int varid, bool amplitude) {
+FieldCoding read_field_coding(const NetcdfFile& file, int varid, bool amplitude,
+                              double default_metres_per_unit) {
   FieldCoding coding;
   if (auto fill = file.number_attribute(varid, "_FillValue")) {
     coding.missing_raw.push_back(fill->front());
@@ -62,7 +63,7 @@ FieldCoding read_field_coding(const NetcdfFile& file, int varid, bool amplitude)
   if (auto offset = file.number_attribute(varid, "add_offset")) coding.offset = offset->front();
   if (amplitude) {
     const std::string units = file.text_attribute(varid, "units").value_or("");
-    auto factor = metres_per_unit(units);
+    auto factor = lower_trimmed(units).empty() ? default_metres_per_unit : metres_per_unit(units);
     if (!factor)
       file.fail("amplitude variable " + file.variable_name(varid) + " has units \"" + units +
                 "\"; expected m, cm or mm");

@@ -19,7 +19,9 @@ struct FieldCoding {
 };
 
 // The coding of a variable from its attributes. With `amplitude`, its `units` must be
-// m (also when absent), cm or mm; any other unit throws AtlasError naming the file.
-FieldCoding read_field_coding(const NetcdfFile& file, int varid, bool amplitude);
+// m, cm or mm (`default_metres_per_unit` when absent); any other unit throws AtlasError
+// naming the file.
+FieldCoding read_field_coding(const NetcdfFile& file, int varid, bool amplitude,
+                              double default_metres_per_unit = 1.0);
 
 }  // namespace fes

@@ -1,18 +1,31 @@
-// A folder of one NetCDF file per wave, named <wave>.nc or <wave>_<anything>.nc, each with
-// the variables amplitude and phase over lon/lat or longitude/latitude.
+// The atlas families of one NetCDF file per wave, each holding an amplitude and a phase
+// variable over 1-D coordinates: they differ in file names, variable names and units.
 #pragma once
 
 #include "reading/atlas_family.hpp"
 
 namespace fes {
 
-// Claims the files of a folder whose name ends in ".nc" (any case); the wave is the name up
-// to its first '_' or to ".nc".
-std::vector<FamilyFile> find_per_wave_netcdf(const AtlasFiles& all,
-                                             const std::vector<std::string>& offered);
+// How one family names its files and variables.
+struct PerWaveLayout {
+  // The wave and the set a file name stands for; false when the name is not the family's.
+  bool (*match)(const std::string& name, std::string& wave, std::string& set);
+  std::string amplitude;  // variable names, any case
+  std::string phase;
+  std::vector<std::string> lon_names;
+  std::vector<std::string> lat_names;
+  double default_metres_per_unit;  // amplitude unit when the variable has no units
+  bool folder_only;  // a file argument of such a name is read as our single-file layout
+};
 
-std::vector<AtlasWave> open_per_wave_netcdf(const std::vector<FamilyFile>& chosen,
-                                            const AtlasFiles& all, const WaveLookup& lookup,
-                                            std::vector<std::string>& warnings);
+// The family of a layout: it claims the files of a folder whose names it matches (and a file
+// argument of such a name) and reads each as one wave.
+AtlasFamily per_wave_family(const char* name, const char* files, PerWaveLayout layout);
+
+// Layouts of the per-wave families.
+extern const PerWaveLayout kEot20Layout;     // <WAVE>_ocean_eot20.nc, <WAVE>_load_eot20.nc
+extern const PerWaveLayout kHamtideLayout;   // <wave>.hamtide11a.nc
+extern const PerWaveLayout kSlev2012Layout;  // <Wave>_FES2012_SLEV.nc
+extern const PerWaveLayout kGotLayout;       // <wave>.nc, <wave>_<anything>.nc; <wave>x, <wave>load
 
 }  // namespace fes

@@ -53,7 +53,7 @@ std::vector<AtlasWave> open_single_netcdf(const std::vector<FamilyFile>& chosen,
   const Coordinate lat = read_coordinate(file, false);
   std::vector<AtlasWave> waves;
   for (const Pair& p : pairs) {
-    auto field = make_wave_field(shared, p.amplitude_varid, p.phase_varid, lon, lat);
+    auto field = make_wave_field(shared, {p.amplitude_varid, p.phase_varid}, lon, lat);
     bool held = false;
     for (const AtlasWave& wave : waves) held = held || wave.constituent == p.constituent;
     if (held) {

@@ -1,10 +1,12 @@
-// Reading the amplitude and phase of a wave from a NetCDF file, block by block or gathered.
+// Reading one wave from a NetCDF file, block by block or gathered.
 #include "reading/netcdf_wave_field.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
+#include "base/constants.hpp"
 #include "reading/netcdf_types.hpp"
 #include "reading/stored_cells.hpp"
 
@@ -13,6 +15,9 @@ namespace fes {
 namespace {
 
 constexpr long kMaxBlockNodes = kMaxBlockSide * kMaxBlockSide;
+
+// A coordinate axis longer than this is a broken header, not a grid (1/30 degree has 10800).
+constexpr std::size_t kMaxAxisNodes = 4'000'000;
 
 // Reads the stored numbers of one variable over (start, count) in the file's own order.
 using StoredReader = std::function<void(int varid, const std::size_t start[2],
@@ -51,33 +56,57 @@ void read_variable(const WaveGrid& grid, const StoredReader& read, int varid,
   }
 }
 
-// A job's nodes, decoded from the stored numbers `read` gives.
+// The constant of a node from its two decoded values.
+WaveConstant constant_of(Pairing pairing, double first, double second) {
+  if (pairing == Pairing::amplitude_phase) return {first, second};
+  // Greenwich phase lag of the complex amplitude re + i im (Egbert & Erofeeva 2002, OTIS).
+  return {std::hypot(first, second), std::atan2(-second, first) / kDegToRad};
+}
+
+// A job's nodes, decoded from the stored numbers `read_wave` (the wave's file) and
+// `read_land` (the land mark's file) give.
 class DecodedNodes : public NodeValues {
  public:
-  DecodedNodes(const WaveGrid& grid, StoredReader read) : grid_(grid), read_(std::move(read)) {}
+  DecodedNodes(const WaveGrid& grid, StoredReader read_wave, StoredReader read_land)
+      : grid_(grid), read_wave_(std::move(read_wave)), read_land_(std::move(read_land)) {}
 
   void read(const NodeBlock& block, std::optional<WaveConstant>* out) const override {
-    std::array<double, kMaxBlockNodes> amplitude, phase;
-    read_variable(grid_, read_, grid_.amplitude_varid, block, amplitude.data());
-    read_variable(grid_, read_, grid_.phase_varid, block, phase.data());
+    std::array<double, kMaxBlockNodes> first, second, land;
+    read_variable(grid_, read_wave_, grid_.first_varid, block, first.data());
+    read_variable(grid_, read_wave_, grid_.second_varid, block, second.data());
+    if (grid_.land.file) read_variable(grid_, read_land_, grid_.land.varid, block, land.data());
     for (long k = 0; k < block.lon_count * block.lat_count; ++k) {
-      const auto a = grid_.amplitude.decode(amplitude[k]);
-      const auto g = grid_.phase.decode(phase[k]);
-      out[k] = a && g ? std::optional<WaveConstant>(WaveConstant{*a, *g}) : std::nullopt;
+      const auto a = grid_.first.decode(first[k]);
+      const auto b = grid_.second.decode(second[k]);
+      const bool wet = !grid_.land.file || land[k] > 0;  // NaN compares false: land
+      out[k] = a && b && wet ? std::optional<WaveConstant>(constant_of(grid_.pairing, *a, *b))
+                             : std::nullopt;
     }
   }
 
  private:
   const WaveGrid& grid_;
-  StoredReader read_;
+  StoredReader read_wave_;
+  StoredReader read_land_;
 };
 
-// The cells of a NetCDF-4 variable a job may read, gathered and read tile by tile.
+StoredReader block_reader(const NetcdfFile& file) {
+  return [&file](int varid, const std::size_t* start, const std::size_t* count, double* out) {
+    file.read_block(varid, start, count, out);
+  };
+}
+
+StoredReader cells_reader(const std::unique_ptr<StoredCells>& cells) {
+  return [&cells](int varid, const std::size_t* start, const std::size_t* count, double* out) {
+    cells->read_block(varid, start, count, out);
+  };
+}
+
+// The cells of NetCDF-4 variables a job may read, gathered and read tile by tile.
 class GatheredNodes : public DecodedNodes {
  public:
   GatheredNodes(const WaveGrid& grid, const BlockLister& list)
-      : DecodedNodes(grid, [this](int varid, const std::size_t* start, const std::size_t* count,
-                                  double* out) { cells_->read_block(varid, start, count, out); }) {
+      : DecodedNodes(grid, cells_reader(wave_cells_), cells_reader(land_cells_)) {
     const std::size_t columns =
         static_cast<std::size_t>(grid.lon_major ? grid.lat.count : grid.lon.count);
     std::vector<std::uint64_t> cells;
@@ -90,45 +119,80 @@ class GatheredNodes : public DecodedNodes {
         }
       }
     });
-    cells_ = std::make_unique<StoredCells>(*grid.file,
-                                           std::vector<int>{grid.amplitude_varid, grid.phase_varid},
-                                           columns, std::move(cells));
+    if (grid.land.file)
+      land_cells_ = std::make_unique<StoredCells>(
+          *grid.land.file, std::vector<int>{grid.land.varid}, columns, cells);
+    wave_cells_ = std::make_unique<StoredCells>(
+        *grid.file, std::vector<int>{grid.first_varid, grid.second_varid}, columns,
+        std::move(cells));
   }
 
  private:
-  std::unique_ptr<StoredCells> cells_;
+  std::unique_ptr<StoredCells> wave_cells_;
+  std::unique_ptr<StoredCells> land_cells_;
 };
 
-// A coordinate axis longer than this is a broken header, not a grid (1/30 degree has 10800).
-constexpr std::size_t kMaxAxisNodes = 4'000'000;
+// The values of a coordinate variable along its dimension `along` (0 or 1 of a 2-D one), at
+// index 0 or the last index of the other.
+std::vector<double> coordinate_line(const NetcdfFile& file, int varid, const std::vector<int>& dims,
+                                    int along, bool last) {
+  const std::size_t length = file.dimension_length(dims[along]);
+  const std::size_t other = file.dimension_length(dims[1 - along]);
+  std::vector<double> values(length);
+  std::size_t start[2] = {0, 0}, count[2] = {1, 1};
+  count[along] = length;
+  start[1 - along] = last && other > 0 ? other - 1 : 0;
+  file.read_block(varid, start, count, values.data());
+  return values;
+}
+
+Coordinate axis_of(const NetcdfFile& file, const std::string& name, std::vector<double> values,
+                   bool longitude, int dimid) {
+  std::string problem;
+  auto axis = make_axis(values, longitude, problem);
+  if (!axis) file.fail("coordinate " + name + " " + problem);
+  return {*axis, dimid};
+}
 
 }  // namespace
 
 Coordinate read_coordinate(const NetcdfFile& file, bool longitude) {
-  static constexpr std::string_view kLonNames[] = {"lon", "longitude"};
-  static constexpr std::string_view kLatNames[] = {"lat", "latitude"};
-  std::optional<int> varid;
-  for (std::string_view name : longitude ? kLonNames : kLatNames) {
-    if ((varid = file.find_variable(name))) break;
-  }
-  if (!varid)
-    file.fail(std::string("has no coordinate variable ") +
-              (longitude ? "lon or longitude" : "lat or latitude"));
-  const std::string name = file.variable_name(*varid);
-  const std::vector<int> dims = file.variable_dimensions(*varid);
-  if (dims.size() != 1) file.fail("coordinate " + name + " is not 1-D");
-  if (file.dimension_length(dims[0]) > kMaxAxisNodes)
-    file.fail("coordinate " + name + " is implausibly long");
-  std::string problem;
-  auto axis = make_axis(file.read_vector(*varid), longitude, problem);
-  if (!axis) file.fail("coordinate " + name + " " + problem);
-  return {*axis, dims[0]};
+  static const std::vector<std::string> kLonNames = {"lon", "longitude"};
+  static const std::vector<std::string> kLatNames = {"lat", "latitude"};
+  return read_coordinate(file, longitude ? kLonNames : kLatNames, longitude);
 }
 
-namespace {
+Coordinate read_coordinate(const NetcdfFile& file, const std::vector<std::string>& names,
+                           bool longitude, bool two_d) {
+  std::optional<int> varid;
+  for (const std::string& name : names) {
+    if ((varid = file.find_variable(name))) break;
+  }
+  if (!varid) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : " or ") + name;
+    file.fail("has no coordinate variable " + list);
+  }
+  const std::string name = file.variable_name(*varid);
+  const std::vector<int> dims = file.variable_dimensions(*varid);
+  for (int dim : dims)
+    if (file.dimension_length(dim) > kMaxAxisNodes)
+      file.fail("coordinate " + name + " is implausibly long");
+  if (dims.size() == 1) return axis_of(file, name, file.read_vector(*varid), longitude, dims[0]);
+  if (dims.size() != 2 || !two_d) file.fail("coordinate " + name + " is not 1-D");
+  // A 2-D coordinate of a regular grid varies along one dimension only.
+  for (int along = 0; along < 2; ++along) {
+    std::vector<double> first = coordinate_line(file, *varid, dims, along, false);
+    if (first.size() < 2 || first.front() == first.back()) continue;
+    if (coordinate_line(file, *varid, dims, along, true) != first)
+      file.fail("coordinate " + name + " is 2-D and not the coordinate of a regular grid");
+    return axis_of(file, name, std::move(first), longitude, dims[along]);
+  }
+  file.fail("coordinate " + name + " is 2-D and does not vary along either dimension");
+}
 
-// Whether `varid` is stored over (lon, lat); throws unless it is 2-D over the coordinates.
-bool lon_major(const NetcdfFile& file, int varid, const Coordinate& lon, const Coordinate& lat) {
+bool stored_lon_major(const NetcdfFile& file, int varid, const Coordinate& lon,
+                      const Coordinate& lat) {
   const std::string name = file.variable_name(varid);
   const NetcdfType* type = find_netcdf_type(file.variable_type(varid));
   if (!type || !type->number) file.fail("variable " + name + " is not numeric");
@@ -140,36 +204,39 @@ bool lon_major(const NetcdfFile& file, int varid, const Coordinate& lon, const C
   file.fail("variable " + name + " is not 2-D over the lat and lon coordinates");
 }
 
-}  // namespace
-
 std::unique_ptr<WaveField> make_wave_field(const std::shared_ptr<const NetcdfFile>& shared,
-                                           int amplitude_varid, int phase_varid,
-                                           const Coordinate& lon, const Coordinate& lat) {
+                                           const WaveVariables& variables, const Coordinate& lon,
+                                           const Coordinate& lat, LandMark land) {
   const NetcdfFile& file = *shared;
   WaveGrid grid;
   grid.file = shared;
-  grid.amplitude_varid = amplitude_varid;
-  grid.phase_varid = phase_varid;
+  grid.first_varid = variables.first_varid;
+  grid.second_varid = variables.second_varid;
+  grid.pairing = variables.pairing;
   grid.lon = lon.axis;
   grid.lat = lat.axis;
-  grid.lon_major = lon_major(file, amplitude_varid, lon, lat);
-  if (lon_major(file, phase_varid, lon, lat) != grid.lon_major)
-    file.fail("variables " + file.variable_name(amplitude_varid) + " and " +
-              file.variable_name(phase_varid) + " differ in dimension order");
-  grid.amplitude = read_field_coding(file, amplitude_varid, true);
-  grid.phase = read_field_coding(file, phase_varid, false);
-  file.drop_chunk_cache(amplitude_varid);
-  file.drop_chunk_cache(phase_varid);
+  grid.lon_major = stored_lon_major(file, grid.first_varid, lon, lat);
+  if (stored_lon_major(file, grid.second_varid, lon, lat) != grid.lon_major)
+    file.fail("variables " + file.variable_name(grid.first_varid) + " and " +
+              file.variable_name(grid.second_varid) + " differ in dimension order");
+  const bool complex = grid.pairing == Pairing::real_imaginary;
+  grid.first = read_field_coding(file, grid.first_varid, true, variables.default_metres_per_unit);
+  grid.second =
+      read_field_coding(file, grid.second_varid, complex, variables.default_metres_per_unit);
+  file.drop_chunk_cache(grid.first_varid);
+  file.drop_chunk_cache(grid.second_varid);
+  if (land.file) land.file->drop_chunk_cache(land.varid);
+  grid.land = std::move(land);
   return std::make_unique<NetcdfWaveField>(std::move(grid));
 }
 
 std::unique_ptr<NodeValues> NetcdfWaveField::start_job(const BlockLister& list) const {
-  if (grid_.file->reads_by_tile()) return std::make_unique<GatheredNodes>(grid_, list);
-  const NetcdfFile& file = *grid_.file;
+  const bool land_by_tile = grid_.land.file && grid_.land.file->reads_by_tile();
+  if (grid_.file->reads_by_tile() || land_by_tile)
+    return std::make_unique<GatheredNodes>(grid_, list);
   return std::make_unique<DecodedNodes>(
-      grid_, [&file](int varid, const std::size_t* start, const std::size_t* count, double* out) {
-        file.read_block(varid, start, count, out);
-      });
+      grid_, block_reader(*grid_.file),
+      grid_.land.file ? block_reader(*grid_.land.file) : StoredReader());
 }
 
 }  // namespace fes

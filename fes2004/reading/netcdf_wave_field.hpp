@@ -1,10 +1,13 @@
-// One wave stored in a NetCDF file as an amplitude variable and a phase variable over the
-// (lat, lon) or (lon, lat) grid of two 1-D coordinates. Classic files are read block by block
-// as asked, from their memory map; NetCDF-4 files gather the cells of the whole job first and
+// One wave stored in a NetCDF file as two variables (amplitude and phase, or the real and
+// imaginary parts) over the (lat, lon) or (lon, lat) grid of two coordinates, with land marked
+// by fill values or by a depth or mask variable. Classic files are read block by block as
+// asked, from their memory map; NetCDF-4 files gather the cells of the whole job first and
 // inflate each chunk holding some once (reading/stored_cells.hpp).
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "reading/atlas_field.hpp"
 #include "reading/netcdf_file.hpp"
@@ -12,19 +15,42 @@
 
 namespace fes {
 
-// Where and how one wave's amplitude and phase are stored.
+// How the two variables of a wave hold its constant.
+enum class Pairing {
+  amplitude_phase,  // amplitude, and Greenwich phase lag in degrees
+  real_imaginary,   // parts of amplitude * exp(-i * phase lag): lag = atan2(-imaginary, real)
+};
+
+// A variable marking land over the same grid as a wave, in its file or in a grid file:
+// a depth or a 0/1 mask, land where it is 0 or below (or missing).
+struct LandMark {
+  std::shared_ptr<const NetcdfFile> file;  // none when fill values alone mark land
+  int varid = -1;
+};
+
+// Where and how one wave is stored.
 struct WaveGrid {
   std::shared_ptr<const NetcdfFile> file;
-  int amplitude_varid = -1;
-  int phase_varid = -1;
-  FieldCoding amplitude;  // decodes to metres
-  FieldCoding phase;      // decodes to degrees
+  int first_varid = -1;   // amplitude, or real part
+  int second_varid = -1;  // phase, or imaginary part
+  Pairing pairing = Pairing::amplitude_phase;
+  FieldCoding first;   // decodes to metres
+  FieldCoding second;  // decodes to degrees, or metres for an imaginary part
+  LandMark land;
   GridAxis lon;
   GridAxis lat;
   bool lon_major = false;  // stored over (lon, lat) rather than (lat, lon)
 };
 
-// A 1-D coordinate variable of a file read as a regular axis, and its dimension.
+// The variables of one wave in a file.
+struct WaveVariables {
+  int first_varid = -1;
+  int second_varid = -1;
+  Pairing pairing = Pairing::amplitude_phase;
+  double default_metres_per_unit = 1.0;  // when the amplitude variables have no units
+};
+
+// A coordinate variable of a file read as a regular axis, and the dimension it runs along.
 struct Coordinate {
   GridAxis axis;
   int dimid = -1;
@@ -34,13 +60,26 @@ struct Coordinate {
 // AtlasError naming the file when it is absent, not 1-D, or not a regular axis.
 Coordinate read_coordinate(const NetcdfFile& file, bool longitude);
 
-// The field of a wave whose amplitude and phase are the variables `amplitude_varid` and
-// `phase_varid` of `file`, over the coordinates (either order), with their units, scale and
-// fill values. Throws AtlasError naming the file when they are not 2-D numeric variables
-// over lon and lat, or their units are not a length.
+// The first of the variables `names` (any case) as a coordinate: 1-D, or with `two_d` also
+// 2-D holding a regular grid (the axis is read along the dimension it varies on, and must be
+// the same along the other). Throws AtlasError naming the file when none is there or it is
+// no axis.
+Coordinate read_coordinate(const NetcdfFile& file, const std::vector<std::string>& names,
+                           bool longitude, bool two_d = false);
+
+// Whether `varid` is stored over (lon, lat) rather than (lat, lon); throws AtlasError naming
+// the file unless it is a 2-D numeric variable over the two coordinates' dimensions.
+bool stored_lon_major(const NetcdfFile& file, int varid, const Coordinate& lon,
+                      const Coordinate& lat);
+
+// The field of a wave held by `variables` of `file`, over the coordinates (either order),
+// with their units, scale and fill values, land marked also by `land` when it names a
+// variable (over the same grid, in the same dimension order: the caller checks). Throws
+// AtlasError naming the file when the variables are not 2-D numeric variables over lon and
+// lat, or their units are not a length.
 std::unique_ptr<WaveField> make_wave_field(const std::shared_ptr<const NetcdfFile>& file,
-                                           int amplitude_varid, int phase_varid,
-                                           const Coordinate& lon, const Coordinate& lat);
+                                           const WaveVariables& variables, const Coordinate& lon,
+                                           const Coordinate& lat, LandMark land = {});
 
 class NetcdfWaveField : public WaveField {
  public:

@@ -1,6 +1,7 @@
 // Opening an OTIS binary model as atlas waves.
 #include "reading/otis_atlas.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -118,9 +119,27 @@ class OtisWaveField : public WaveField {
 
 std::vector<FamilyFile> find_otis(const AtlasFiles& all, const std::vector<std::string>& offered) {
   if (offered.empty() || !is_otis_argument(all)) return {};
+  const OtisModel model = locate_otis_model(all.argument);
   std::vector<FamilyFile> found;
-  for (const std::string& path : locate_otis_model(all.argument).elevation_files)
+  for (const std::string& path : model.elevation_files)
     found.push_back({path, wave_of_name(path), "", false});
+  // The grid file, and the model's other files offered (the argument, a control file,
+  // transports), are read with the elevations or passed over: companions without waves.
+  auto is_elevation = [&model](const std::string& path) {
+    return std::find(model.elevation_files.begin(), model.elevation_files.end(), path) !=
+           model.elevation_files.end();
+  };
+  FamilyFile grid{model.grid_file, "", "", false};
+  grid.companion = true;
+  found.push_back(grid);
+  for (const std::string& path : offered) {
+    if (is_elevation(path) || path == model.grid_file || ends_with(path, ".nc")) continue;
+    if (all.folder && !named(path, "model_") && !named(path, "u_") && !named(path, "grid_"))
+      continue;
+    FamilyFile other{path, "", "", false};
+    other.companion = true;
+    found.push_back(other);
+  }
   return found;
 }
 
@@ -129,11 +148,11 @@ std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const At
   const auto grid = std::make_shared<const OtisGridFile>(locate_otis_model(all.argument).grid_file);
   std::vector<AtlasWave> waves;
   for (const FamilyFile& found : chosen) {
+    if (found.companion) continue;
     const auto elevation = std::make_shared<const OtisElevationFile>(found.path);
     if (!elevation->geometry().same_grid(grid->geometry()))
-      throw AtlasError("tide atlas " + grid->path() +
-                       ": the grid file disagrees with the elevation file " + found.path +
-                       " (other nx, ny or limits)");
+      throw AtlasError("tide atlas " + grid->path() + ": contradicts " + found.path +
+                       ": other nx, ny or limits");
     for (std::size_t c = 0; c < elevation->constituents().size(); ++c) {
       const std::string& name = elevation->constituents()[c];
       const int constituent = lookup(name);

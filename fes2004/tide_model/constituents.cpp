@@ -22,7 +22,7 @@ constexpr Alias kAliases[] = {
     {"RHO", "RHO1"},     {"SGM", "SIGMA1"}, {"SIG1", "SIGMA1"},   {"LAM2", "LAMBDA2"},
     {"LDA2", "LAMBDA2"}, {"EP2", "EPS2"},   {"EPSILON2", "EPS2"}, {"ALPHA2", "MA2"},
     {"ALP2", "MA2"},     {"BETA2", "MB2"},  {"BET2", "MB2"},      {"THE1", "THETA1"},
-    {"LA2", "LAMBDA2"},
+    {"LA2", "LAMBDA2"},  {"E2", "EPS2"},    {"2N", "2N2"},
 };
 
 int find_canonical(const std::vector<Constituent>& table, std::string_view name) {

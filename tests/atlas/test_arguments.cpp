@@ -162,27 +162,21 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"synthetic_without_step", {"synthetic", "o.nc"}},
         Refused{"global_step_not_dividing_180", {"synthetic", "o.nc", "--step", "0.7"}},
         Refused{"grid_too_large", {"synthetic", "o.nc", "--step", "0.001"}},
-        Refused{"layout_unknown", {"synthetic", "o", "--step", "1", "--layout", "tpxo"}},
+        Refused{"layout_unknown", {"synthetic", "o", "--step", "1", "--layout", "binary"}},
         Refused{"layout_without_name", {"synthetic", "o", "--step", "1", "--layout"}}),
     [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
-// The layout word of either command picks the writer; without it, NetCDF.
-TEST(ArgumentsLayout, NamesTheFamilyWritten) {
-  const struct {
-    std::vector<const char*> layout_words;
-    atlas::OutputLayout layout;
-  } cases[] = {{{}, atlas::OutputLayout::netcdf},
-               {{"--layout", "netcdf"}, atlas::OutputLayout::netcdf},
-               {{"--layout", "otis"}, atlas::OutputLayout::otis},
-               {{"--layout", "got-ascii"}, atlas::OutputLayout::got_ascii}};
-  for (const auto& c : cases) {
+// The non-NetCDF layouts are taken by either command.
+TEST(ArgumentsLayout, TakesTheOtisAndGotAsciiLayouts) {
+  for (const char* layout : {"otis", "got-ascii"}) {
     for (std::vector<const char*> words :
          {std::vector<const char*>{"synthetic", "out", "--step", "1"},
           std::vector<const char*>{"gauges", "t.csv", "out", GAUGE_GRID, "--step", "0.1"}}) {
-      words.insert(words.begin() + 2, c.layout_words.begin(), c.layout_words.end());
+      words.push_back("--layout");
+      words.push_back(layout);
       atlas::Request request;
       ASSERT_EQ(atlas::parse_arguments(static_cast<int>(words.size()), words.data(), request), "");
-      EXPECT_EQ(request.layout, c.layout) << words[0] << " " << c.layout_words.size();
+      EXPECT_EQ(request.layout, layout) << words[0];
     }
   }
 }

@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ProgramCase{"no_arguments", "", 255, true},
         ProgramCase{"bad_step", "synthetic " + kTemp + "x.nc --step abc", 255, true},
+        ProgramCase{"unknown_layout", "synthetic " + kTemp + "x.nc --step 1 --layout binary", 255,
+                    true},
         ProgramCase{"missing_grid", "gauges t.csv " + kTemp + "x.nc --step 0.1", 255, true},
         ProgramCase{
             "missing_table",
@@ -69,5 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "synthetic " + kTemp + "program_region.nc --step 1 --region 0 2 0 2", 0,
                     false}),
     [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+
+// --help and -h print the usage on standard output alone, and succeed.
+TEST(ProgramHelp, PrintsTheUsageOnStandardOutput) {
+  for (const char* word : {"--help", "-h"}) {
+    EXPECT_EQ(run(word).status, 0) << word;
+    const Outcome r = run(std::string(word) + " 2>/dev/null | cat");  // standard output only
+    EXPECT_EQ(r.output.rfind("Usage:\n  quelm-atlas gauges", 0), 0u) << word << r.output;
+    EXPECT_NE(r.output.find("--layout"), std::string::npos) << word;
+  }
+}
 
 }  // namespace

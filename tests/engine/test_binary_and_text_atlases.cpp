@@ -104,9 +104,10 @@ TEST(OtisThroughExtraction, ModelsThatCannotBeUsedGiveOneErrorLine) {
       .save(dir.file("grid_model"));
   const Result other_grid = extract(dir.file("h_model"), 1.5, 11.5);
   EXPECT_NE(other_grid.status, 0);
-  EXPECT_NE(other_grid.output.find("ERROR: tide atlas " + dir.file("grid_model") +
-                                   ": the grid file disagrees with the elevation file"),
-            std::string::npos)
+  EXPECT_NE(
+      other_grid.output.find("ERROR: tide atlas " + dir.file("grid_model") + ": contradicts " +
+                             dir.file("h_model") + ": other nx, ny or limits"),
+      std::string::npos)
       << other_grid.output;
 
   save_grid(dir.file("grid_model"));

@@ -112,7 +112,8 @@ TEST(ConstituentNames, AliasesAndCaseResolveToTheCanonicalEntry) {
       {"EP2", "EPS2"},      {"ALPHA2", "MA2"}, {"BETA2", "MB2"},  {"MF", "Mf"},
       {"MM", "Mm"},         {"MSQM", "MSqm"},  {"MTM", "Mtm"},    {"msf", "MSf"},
       {"m2", "M2"},         {"SA", "Sa"},      {"SSA", "Ssa"},    {"la2", "LAMBDA2"},
-      {"epsilon2", "EPS2"}, {"eps2", "EPS2"},
+      {"epsilon2", "EPS2"}, {"eps2", "EPS2"},  {"e2", "EPS2"},    {"2n", "2N2"},
+      {"sig1", "SIGMA1"},   {"Nu2", "NU2"},
   };
   for (const auto& [alias, canonical] : same) {
     EXPECT_GE(fes::find_constituent(canonical), 0) << canonical;

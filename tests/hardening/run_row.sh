@@ -50,6 +50,20 @@ run() {
   for cdl in "$here"/atlases/*.cdl; do
     ncgen -k nc3 -o "$dir/$(basename "$cdl" .cdl).nc" "$cdl" || return 1
   done
+  # Each folder of atlases/ becomes a folder of NetCDF files; a file named NAME.cut.cdl
+  # becomes NAME.nc without the last quarter of its bytes.
+  local folder cdl nc
+  for folder in "$here"/atlases/*/; do
+    mkdir -p "$dir/$(basename "$folder")"
+    for cdl in "$folder"*.cdl; do
+      [ -e "$cdl" ] || continue
+      nc=$dir/$(basename "$folder")/$(basename "$cdl" .cdl).nc
+      ncgen -k nc3 -o "$nc" "$cdl" || return 1
+      if [[ $nc == *.cut.nc ]]; then
+        truncate -s $(($(stat -c %s "$nc") * 3 / 4)) "$nc" && mv "$nc" "${nc%.cut.nc}.nc"
+      fi
+    done
+  done
   cp -r "$here/atlases/otis" "$here/atlases/got" "$dir/"
   cp -r "$dir/otis" "$dir/otis-cut" && truncate -s 200 "$dir/otis-cut/h_small"
   cp -r "$dir/got" "$dir/got-text" && sed -i '9s/^.......//; 9s/^/   abc /' "$dir/got-text/m2.d"

@@ -1,0 +1,133 @@
+// Opening the NetCDF releases of the TPXO atlases.
+#include "reading/tpxo_netcdf.hpp"
+
+#include <cmath>
+#include <filesystem>
+
+#include "base/atlas_error.hpp"
+#include "base/names.hpp"
+#include "reading/netcdf_header_check.hpp"
+#include "reading/netcdf_wave_field.hpp"
+
+namespace fes {
+
+namespace {
+
+const std::vector<std::string> kLonNames = {"lon_z"};
+const std::vector<std::string> kLatNames = {"lat_z"};
+
+std::string file_name(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+bool is_tpxo_netcdf(const std::string& name) {
+  return ends_with(name, ".nc") && lowercase(name).find("tpxo") != std::string::npos;
+}
+
+bool is_grid_file(const std::string& name) {
+  return is_tpxo_netcdf(name) && lowercase(name).rfind("grid", 0) == 0;
+}
+
+// The wave of an elevation file's name (h_<wave>_... or hf.<wave>_...), "" for other files.
+std::string elevation_wave(const std::string& name) {
+  const std::string lower = lowercase(name);
+  std::size_t start = 0;
+  if (lower.rfind("h_", 0) == 0) start = 2;
+  if (lower.rfind("hf.", 0) == 0) start = 3;
+  if (start == 0) return "";
+  const std::size_t end = name.find('_', start);
+  return end == std::string::npos ? "" : name.substr(start, end - start);
+}
+
+bool same_axis(const GridAxis& a, const GridAxis& b) {
+  return a.count == b.count && std::fabs(a.first_deg - b.first_deg) <= 1e-3 * a.step_deg &&
+         std::fabs(a.step_deg - b.step_deg) <= 1e-6 * a.step_deg;
+}
+
+// The grid file and its land mark, checked against nothing yet.
+struct GridFile {
+  std::shared_ptr<const NetcdfFile> file;
+  Coordinate lon, lat;
+  int land_varid = -1;
+  bool lon_major = false;
+};
+
+GridFile open_grid(const std::string& path) {
+  GridFile grid;
+  grid.file = std::make_shared<const NetcdfFile>(path);
+  const NetcdfFile& file = *grid.file;
+  grid.lon = read_coordinate(file, kLonNames, true, true);
+  grid.lat = read_coordinate(file, kLatNames, false, true);
+  auto land = file.find_variable("mz");
+  if (!land) land = file.find_variable("hz");
+  if (!land) file.fail("has neither a depth hz nor a mask mz to mark land");
+  grid.land_varid = *land;
+  grid.lon_major = stored_lon_major(file, grid.land_varid, grid.lon, grid.lat);
+  return grid;
+}
+
+}  // namespace
+
+std::vector<FamilyFile> find_tpxo_netcdf(const AtlasFiles& all,
+                                         const std::vector<std::string>& offered) {
+  std::vector<FamilyFile> found;
+  for (const std::string& path : offered) {
+    const std::string name = file_name(path);
+    if (!is_tpxo_netcdf(name)) continue;
+    const std::string wave = elevation_wave(name);
+    FamilyFile file{path, wave, "", read_unchecked(path)};
+    file.companion = wave.empty();
+    found.push_back(file);
+  }
+  // An elevation file named alone: its grid file lies beside it.
+  if (!all.folder && !found.empty() && !found.front().companion) {
+    for (const std::string& path : all.beside) {
+      if (!is_grid_file(file_name(path))) continue;
+      FamilyFile grid{path, "", "", read_unchecked(path)};
+      grid.companion = true;
+      found.push_back(grid);
+    }
+  }
+  return found;
+}
+
+std::vector<AtlasWave> open_tpxo_netcdf(const std::vector<FamilyFile>& chosen,
+                                        const AtlasFiles& /*all*/, const WaveLookup& lookup,
+                                        std::vector<std::string>& /*warnings*/) {
+  std::vector<const FamilyFile*> elevations;
+  const FamilyFile* grid_file = nullptr;
+  for (const FamilyFile& file : chosen) {
+    if (!file.companion) {
+      elevations.push_back(&file);
+    } else if (!grid_file && is_grid_file(file_name(file.path))) {
+      grid_file = &file;
+    }
+  }
+  std::vector<AtlasWave> waves;
+  if (elevations.empty()) return waves;
+  if (!grid_file)
+    throw AtlasError("tide atlas " + elevations.front()->path +
+                     ": has no grid file grid_*tpxo*.nc beside it (its depths mark land)");
+  const GridFile grid = open_grid(grid_file->path);
+  for (const FamilyFile* found : elevations) {
+    const auto shared = std::make_shared<const NetcdfFile>(found->path);
+    const NetcdfFile& file = *shared;
+    const Coordinate lon = read_coordinate(file, kLonNames, true, true);
+    const Coordinate lat = read_coordinate(file, kLatNames, false, true);
+    if (!same_axis(lon.axis, grid.lon.axis) || !same_axis(lat.axis, grid.lat.axis))
+      grid.file->fail("contradicts " + found->path + ": other nx, ny or limits");
+    auto real = file.find_variable("hRe");
+    auto imaginary = file.find_variable("hIm");
+    if (!real || !imaginary) file.fail("has no hRe and hIm variables");
+    if (stored_lon_major(file, *real, lon, lat) != grid.lon_major)
+      grid.file->fail("contradicts " + found->path + ": other order of nx and ny");
+    constexpr double kMetresPerMillimetre = 0.001;
+    waves.push_back(
+        {lookup(found->wave), found->wave,
+         make_wave_field(shared, {*real, *imaginary, Pairing::real_imaginary, kMetresPerMillimetre},
+                         lon, lat, {grid.file, grid.land_varid})});
+  }
+  return waves;
+}
+
+}  // namespace fes
