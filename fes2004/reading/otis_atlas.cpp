@@ -38,15 +38,6 @@ bool is_otis_argument(const AtlasFiles& all) {
   return elevation && grid;
 }
 
-// The wave an atlas binary's name gives (h_<wave>_...), "" for a file of several waves.
-std::string wave_of_name(const std::string& path) {
-  const std::string name = fs::path(path).filename().string();
-  const std::string lower = lowercase(name);
-  if (lower.rfind("h_", 0) != 0 || lower.find("_atlas") == std::string::npos) return "";
-  const std::string rest = name.substr(2);
-  return rest.substr(0, rest.find('_'));
-}
-
 // The regular axis of cell centres of an OTIS grid.
 GridAxis centre_axis(const OtisGeometry& grid, bool longitude, const std::string& path) {
   const long count = longitude ? grid.nx : grid.ny;
@@ -122,7 +113,7 @@ std::vector<FamilyFile> find_otis(const AtlasFiles& all, const std::vector<std::
   const OtisModel model = locate_otis_model(all.argument);
   std::vector<FamilyFile> found;
   for (const std::string& path : model.elevation_files)
-    found.push_back({path, wave_of_name(path), "", false});
+    found.push_back({path, "", "", false});  // the headers name the waves
   // The grid file, and the model's other files offered (the argument, a control file,
   // transports), are read with the elevations or passed over: companions without waves.
   auto is_elevation = [&model](const std::string& path) {

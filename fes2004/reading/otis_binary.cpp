@@ -131,10 +131,14 @@ std::string trimmed_name(const char* bytes) {
   return name;
 }
 
-// The one-constituent elevation binaries of the atlas releases are named h_<wave>_..._atlas_...
+// The one-constituent elevation binaries of the atlas releases are named h_<wave>_..._atlas_...:
+// a wave, then "_atlas" further on.
 bool is_atlas_binary_name(const std::string& path) {
   const std::string name = lowercase(fs::path(path).filename().string());
-  return name.rfind("h_", 0) == 0 && name.find("_atlas") != std::string::npos;
+  if (name.rfind("h_", 0) != 0) return false;
+  const std::size_t wave_end = name.find('_', 2);
+  return wave_end != std::string::npos && wave_end > 2 &&
+         name.find("_atlas", wave_end) != std::string::npos;
 }
 
 bool starts_with_name(const fs::path& path, const char* prefix) {

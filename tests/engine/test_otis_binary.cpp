@@ -90,11 +90,17 @@ TEST(OtisElevationFile, ReadsBlocksAndScatteredCellsOfEachConstituent) {
 TEST(OtisElevationFile, OneConstituentAtlasBinariesHoldMillimetres) {
   fixture::TempDir dir;
   const Bytes one = otis_fixture::elevation_file(kNx, kNy, kLimits, {"m2  "}, fields(1));
-  one.save(dir.file("h_m2_tpxo9_atlas_30_v5"));
-  one.save(dir.file("h_m2_regional"));
-  EXPECT_DOUBLE_EQ(fes::OtisElevationFile(dir.file("h_m2_tpxo9_atlas_30_v5")).metres_per_unit(),
-                   0.001);
-  EXPECT_DOUBLE_EQ(fes::OtisElevationFile(dir.file("h_m2_regional")).metres_per_unit(), 1.0);
+  // Only a wave, then "_atlas" further on, makes an atlas binary: h_atlas is a model named "atlas".
+  for (const auto& [name, metres_per_unit] :
+       std::vector<std::pair<const char*, double>>{{"h_m2_tpxo9_atlas_30_v5", 0.001},
+                                                   {"h_M2_TPXO10_ATLAS_30_V2", 0.001},
+                                                   {"h_m2_regional", 1.0},
+                                                   {"h_atlas", 1.0},
+                                                   {"h__atlas", 1.0}}) {
+    one.save(dir.file(name));
+    EXPECT_DOUBLE_EQ(fes::OtisElevationFile(dir.file(name)).metres_per_unit(), metres_per_unit)
+        << name;
+  }
 }
 
 TEST(OtisGridFile, LandIsZeroDepthOrZeroMask) {
