@@ -21,8 +21,8 @@
 #include <string>
 #include <thread>
 
-#include "base/messages.hpp"
 #include "base/file_in_hand.hpp"
+#include "base/messages.hpp"
 
 namespace fes {
 
