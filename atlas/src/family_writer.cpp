@@ -11,7 +11,9 @@
 
 #include "angles.h"
 #include "atlas_writer.hpp"
+#include "got_ascii_writer.hpp"
 #include "netcdf_put.hpp"
+#include "otis_writer.hpp"
 
 namespace atlas {
 namespace {
@@ -241,18 +243,20 @@ class TpxoWriter : public RowWriter {
 }  // namespace
 
 bool is_family_layout(const std::string& name) {
-  if (name == "tpxo") return true;
+  if (name == "tpxo" || name == "otis" || name == "got-ascii") return true;
   for (const PolarFamily& family : kPolarFamilies)
     if (name == family.layout) return true;
   return false;
 }
 
-const char* family_layout_names() { return "tpxo got eot20 hamtide 2012"; }
+const char* family_layout_names() { return "tpxo got eot20 hamtide 2012 otis got-ascii"; }
 
 std::unique_ptr<RowWriter> make_family_writer(const std::string& layout, const std::string& folder,
                                               const Axis& lon, const Axis& lat,
                                               const std::vector<std::string>& waves) {
   if (layout == "tpxo") return std::make_unique<TpxoWriter>(folder, lon, lat, waves);
+  if (layout == "otis") return std::make_unique<OtisWriter>(folder, lon, lat, waves);
+  if (layout == "got-ascii") return std::make_unique<GotAsciiWriter>(folder, lon, lat, waves);
   for (const PolarFamily& family : kPolarFamilies)
     if (layout == family.layout)
       return std::make_unique<PolarWriter>(family, folder, lon, lat, waves);

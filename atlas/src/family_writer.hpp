@@ -12,7 +12,8 @@
 
 namespace atlas {
 
-// The family layouts, by the name --layout takes: "tpxo", "got", "eot20", "hamtide", "2012".
+// The family layouts, by the name --layout takes: "tpxo", "got", "eot20", "hamtide", "2012",
+// and the non-NetCDF "otis" (otis_writer.hpp) and "got-ascii" (got_ascii_writer.hpp).
 bool is_family_layout(const std::string& name);
 // Their names, space-separated, for messages.
 const char* family_layout_names();

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "base/file_in_hand.hpp"
 #include "base/messages.hpp"
 #include "interpolation/atlas_sampling.hpp"
-#include "job_reading/file_in_hand.hpp"
 #include "tide_model/constituents.hpp"
 
 namespace fes {

@@ -21,8 +21,8 @@
 #include <string>
 #include <thread>
 
+#include "base/file_in_hand.hpp"
 #include "base/messages.hpp"
-#include "job_reading/file_in_hand.hpp"
 
 namespace fes {
 

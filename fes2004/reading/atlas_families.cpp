@@ -1,14 +1,19 @@
 // The table of atlas families, the most particular first: a file goes to the first family
 // that claims it.
 #include "reading/atlas_family.hpp"
+#include "reading/got_ascii_atlas.hpp"
 #include "reading/netcdf_per_wave.hpp"
 #include "reading/netcdf_single_file.hpp"
+#include "reading/otis_atlas.hpp"
 #include "reading/tpxo_netcdf.hpp"
 
 namespace fes {
 
 const std::vector<AtlasFamily>& atlas_families() {
   static const std::vector<AtlasFamily> families = {
+      {"OTIS binary model", "a control file Model_*, h_* elevation files beside a grid file grid_*",
+       find_otis, open_otis},
+      {"GOT ASCII grids", "<wave>.d", find_got_ascii, open_got_ascii},
       {"TPXO atlas NetCDF", "h_<wave>_*tpxo*.nc or hf.<wave>_*tpxo*.nc beside grid_*tpxo*.nc",
        find_tpxo_netcdf, open_tpxo_netcdf},
       per_wave_family("EOT20", "<WAVE>_ocean_eot20.nc, <WAVE>_load_eot20.nc", kEot20Layout),

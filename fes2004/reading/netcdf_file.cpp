@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "base/atlas_error.hpp"
+#include "base/file_in_hand.hpp"
 #include "base/names.hpp"
-#include "job_reading/file_in_hand.hpp"
 #include "reading/netcdf_header_check.hpp"
 
 namespace fes {

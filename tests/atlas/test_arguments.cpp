@@ -161,7 +161,24 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"source_for_synthetic", {"synthetic", "o.nc", "--step", "1", "--source", "x"}},
         Refused{"synthetic_without_step", {"synthetic", "o.nc"}},
         Refused{"global_step_not_dividing_180", {"synthetic", "o.nc", "--step", "0.7"}},
-        Refused{"grid_too_large", {"synthetic", "o.nc", "--step", "0.001"}}),
+        Refused{"grid_too_large", {"synthetic", "o.nc", "--step", "0.001"}},
+        Refused{"layout_unknown", {"synthetic", "o", "--step", "1", "--layout", "binary"}},
+        Refused{"layout_without_name", {"synthetic", "o", "--step", "1", "--layout"}}),
     [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+// The non-NetCDF layouts are taken by either command.
+TEST(ArgumentsLayout, TakesTheOtisAndGotAsciiLayouts) {
+  for (const char* layout : {"otis", "got-ascii"}) {
+    for (std::vector<const char*> words :
+         {std::vector<const char*>{"synthetic", "out", "--step", "1"},
+          std::vector<const char*>{"gauges", "t.csv", "out", GAUGE_GRID, "--step", "0.1"}}) {
+      words.push_back("--layout");
+      words.push_back(layout);
+      atlas::Request request;
+      ASSERT_EQ(atlas::parse_arguments(static_cast<int>(words.size()), words.data(), request), "");
+      EXPECT_EQ(request.layout, layout) << words[0];
+    }
+  }
+}
 
 }  // namespace

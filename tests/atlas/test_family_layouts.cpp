@@ -1,7 +1,8 @@
 // One synthetic field written by quelm-atlas in the layout of every atlas family, read back
 // through the library's extraction: each family gives the constants of our single-file
 // layout, within what the family stores (whole millimetres of the real and imaginary parts
-// for TPXO, float centimetres elsewhere), and the same points fall on land.
+// for TPXO, two decimals of cm and degrees in GOT ASCII grids, floats elsewhere), and the same
+// points fall on land.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -67,6 +68,7 @@ std::vector<std::array<double, 28>> extract(const std::string& atlas, const Poin
 struct LayoutCase {
   const char* layout;
   bool whole_millimetres;  // TPXO: each part of the complex constant rounded to 1 mm
+  double text_step_m = 0;  // GOT ASCII: amplitudes written to this step (phases to 0.01 degree)
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.layout; }
@@ -105,6 +107,11 @@ TEST_P(FamilyLayouts, ReadTheSameConstantsAsTheSingleFile) {
         const double dy = a * std::sin(g * kDegToRad) - a0 * std::sin(g0 * kDegToRad);
         EXPECT_LE(std::fabs(dx), 0.5e-3 + 1e-6 * a0);
         EXPECT_LE(std::fabs(dy), 0.5e-3 + 1e-6 * a0);
+      } else if (c.text_step_m > 0) {
+        // Half a step at each node, and phases of 0.005 degree: the phase of a wave of a
+        // centimetre or more stays within 0.01 degree.
+        EXPECT_NEAR(a, a0, 0.5 * c.text_step_m + 1e-6 * a0 + 1e-9);
+        if (a0 >= 0.01) EXPECT_LT(wrapped_difference_deg(g, g0), 0.01);
       } else {
         EXPECT_NEAR(a, a0, 1e-6 * a0 + 1e-9);
         EXPECT_LT(wrapped_difference_deg(g, g0), 0.01);
@@ -119,12 +126,15 @@ TEST_P(FamilyLayouts, ReadTheSameConstantsAsTheSingleFile) {
 INSTANTIATE_TEST_SUITE_P(Layouts, FamilyLayouts,
                          testing::Values(LayoutCase{"tpxo", true}, LayoutCase{"got", false},
                                          LayoutCase{"eot20", false}, LayoutCase{"hamtide", false},
-                                         LayoutCase{"2012", false}, LayoutCase{"per-wave", false}),
+                                         LayoutCase{"2012", false}, LayoutCase{"per-wave", false},
+                                         LayoutCase{"otis", false},
+                                         LayoutCase{"got-ascii", false, 1e-4}),
                          [](const auto& info) {
-                           return std::string(info.param.layout == std::string("2012") ? "slev2012"
-                                              : info.param.layout == std::string("per-wave")
-                                                  ? "per_wave"
-                                                  : info.param.layout);
+                           return std::string(
+                               info.param.layout == std::string("2012")        ? "slev2012"
+                               : info.param.layout == std::string("per-wave")  ? "per_wave"
+                               : info.param.layout == std::string("got-ascii") ? "got_ascii"
+                                                                               : info.param.layout);
                          });
 
 }  // namespace

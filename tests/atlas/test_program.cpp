@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ProgramCase{"no_arguments", "", 255, true},
         ProgramCase{"bad_step", "synthetic " + kTemp + "x.nc --step abc", 255, true},
-        ProgramCase{"unknown_layout", "synthetic " + kTemp + "x.nc --step 1 --layout otis", 255,
+        ProgramCase{"unknown_layout", "synthetic " + kTemp + "x.nc --step 1 --layout binary", 255,
                     true},
         ProgramCase{"missing_grid", "gauges t.csv " + kTemp + "x.nc --step 0.1", 255, true},
         ProgramCase{

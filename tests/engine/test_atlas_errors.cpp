@@ -253,7 +253,9 @@ const ErrorCase kCases[] = {
      "amplitude variable M2_amplitude has units \"ft\"; expected m, cm or mm"},
     {"empty_folder", [](const auto& d) { return same(d.path()); },
      "the folder holds no file of a tide atlas family the library reads (it holds nothing); "
-     "it reads TPXO atlas NetCDF (h_<wave>_*tpxo*.nc or hf.<wave>_*tpxo*.nc beside "
+     "it reads OTIS binary model (a control file Model_*, h_* elevation files beside a grid file "
+     "grid_*); GOT ASCII grids (<wave>.d); "
+     "TPXO atlas NetCDF (h_<wave>_*tpxo*.nc or hf.<wave>_*tpxo*.nc beside "
      "grid_*tpxo*.nc); EOT20 (<WAVE>_ocean_eot20.nc, <WAVE>_load_eot20.nc); HAMTIDE11a "
      "(<wave>.hamtide11a.nc); 2012-generation per-wave NetCDF (<Wave>_FES2012_SLEV.nc); "
      "per-wave NetCDF (GOT 5.x and the like) (<wave>.nc, <wave>_<name>.nc, <wave>x.nc, "

@@ -303,7 +303,9 @@ INSTANTIATE_TEST_SUITE_P(
                       return d.file("grid_tpxo9_atlas_30_v5.nc");
                     },
                     "holds no wave of a tide atlas family the library reads (a grid or "
-                    "transport file is read beside elevation files); it reads TPXO atlas NetCDF "
+                    "transport file is read beside elevation files); it reads OTIS binary model "
+                    "(a control file Model_*, h_* elevation files beside a grid file grid_*); "
+                    "GOT ASCII grids (<wave>.d); TPXO atlas NetCDF "
                     "(h_<wave>_*tpxo*.nc or hf.<wave>_*tpxo*.nc beside grid_*tpxo*.nc); EOT20 "
                     "(<WAVE>_ocean_eot20.nc, <WAVE>_load_eot20.nc); HAMTIDE11a "
                     "(<wave>.hamtide11a.nc); 2012-generation per-wave NetCDF "

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_in_hand.hpp"
 #include "base/messages.hpp"
-#include "job_reading/file_in_hand.hpp"
 #include "job_reading/reader_process.hpp"
 
 namespace {

@@ -1,7 +1,8 @@
-// Damaged NetCDF-4 atlases against the built tools: none may crash or hang either tool.
+// Damaged atlases against the built tools: none may crash or hang either tool.
 //   damage_campaign BINDIR WORKDIR VARIANTS [FIRST]
 // Writes two small deflated, chunked NetCDF-4 atlases of the 14 waves into WORKDIR/seed, one
-// single file and one folder of per-wave files, then runs variants FIRST to FIRST+VARIANTS-1.
+// single file and one folder of per-wave files, copies the OTIS model and the GOT ASCII grid of
+// tests/hardening/atlases/ beside them, then runs variants FIRST to FIRST+VARIANTS-1.
 // Variant v damages a copy of one atlas file, cut short or with bytes changed in its first
 // 8 KiB or anywhere, drawn from a generator seeded with v alone, so a variant is the same on
 // every run; the layout, the tool and the kind of damage take turns. Each run must either
@@ -90,6 +91,13 @@ void write_atlas(const std::string& path, const std::vector<std::string>& prefix
   }
   check(nc_close(ncid), "close " + path);
 }
+
+enum Layout { kSingleFile, kPerWave, kOtis, kGotAscii };
+const char* const kLayoutNames[] = {"single file", "folder", "OTIS model", "GOT ASCII grid"};
+// The seed folder of each folder layout and the files a variant may damage in it.
+const char* const kLayoutFolders[] = {"", "folder", "otis", "got"};
+const std::vector<std::string> kLayoutFiles[] = {
+    {}, {}, {"h_small", "grid_small", "Model_small"}, {"m2.d"}};
 
 std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -207,29 +215,38 @@ int main(int argc, char** argv) {
   write_atlas((seed / "single.nc").string(), prefixes);
   for (const char* wave : kWaves)
     write_atlas((seed / "folder" / (std::string(wave) + ".nc")).string(), {""});
-  const std::string points = "-9.5 38.7\n0.3 40.2\n-15.2 32.4\n";
-  const std::string gauge_input = "<begin_xyz>\n" + points + "<end_xyz>\n";
-  const std::string pred_input =
-      "START : 1985 01 01 00 00 00\nEND : 1985 01 02 00 00 00\nDT : 3600\n<begin_xyz>\n" + points +
-      "<end_xyz>\n";
+  fs::copy(fs::path(QUELM_HARDENING_ATLASES) / "otis", seed / "otis");
+  fs::copy(fs::path(QUELM_HARDENING_ATLASES) / "got", seed / "got");
+  // Points on each atlas's grid, at sea and on land.
+  const std::string netcdf_points = "-9.5 38.7\n0.3 40.2\n-15.2 32.4\n";
+  const std::string text_binary_points = "-15.5 -4\n-12 3\n5.2 -5.1\n";
 
   long completed = 0, refused = 0, crashes = 0, hangs = 0, other = 0;
   const fs::path run = work / "run";
   for (long v = first; v < first + variants; ++v) {
     Generator random{static_cast<std::uint64_t>(v)};
-    const bool folder = v % 2 == 1;
-    const bool pred = v / 2 % 2 == 1;
-    const Kind kind = static_cast<Kind>(v / 4 % 3);
+    const Layout layout = static_cast<Layout>(v % 4);
+    const bool folder = layout != kSingleFile;
+    const bool pred = v / 4 % 2 == 1;
+    const Kind kind = static_cast<Kind>(v / 8 % 3);
     fs::remove_all(run);
     fs::create_directories(run);
     std::string damaged;  // the damaged file, as the tools name it
-    if (folder) {
-      fs::copy(seed / "folder", run / "atlas");
-      damaged = std::string("atlas/") + kWaves[random.below(14)] + ".nc";
-    } else {
+    if (layout == kSingleFile) {
       fs::copy(seed / "single.nc", run / "atlas.nc");
       damaged = "atlas.nc";
+    } else {
+      fs::copy(seed / kLayoutFolders[layout], run / "atlas");
+      const std::vector<std::string> files = kLayoutFiles[layout];
+      damaged = "atlas/" + (layout == kPerWave ? std::string(kWaves[random.below(14)]) + ".nc"
+                                               : files[random.below(files.size())]);
     }
+    const std::string& points =
+        layout == kPerWave || layout == kSingleFile ? netcdf_points : text_binary_points;
+    const std::string gauge_input = "<begin_xyz>\n" + points + "<end_xyz>\n";
+    const std::string pred_input =
+        "START : 1985 01 01 00 00 00\nEND : 1985 01 02 00 00 00\nDT : 3600\n<begin_xyz>\n" +
+        points + "<end_xyz>\n";
     write_bytes((run / damaged).string(),
                 damage(read_bytes((run / damaged).string()), kind, random));
     write_bytes((run / "in").string(), pred ? pred_input : gauge_input);
@@ -267,7 +284,7 @@ int main(int argc, char** argv) {
       fs::create_directories(kept);
       fs::copy(run, kept / "run", fs::copy_options::recursive);
       fs::copy_file(stdout_path, kept / "stdout");
-      std::cout << "variant " << v << " (" << (folder ? "folder" : "single file") << ", "
+      std::cout << "variant " << v << " (" << kLayoutNames[layout] << ", "
                 << (pred ? "quelm-tide-pred" : "quelm-tide") << ", " << kKindNames[kind] << ", "
                 << damaged << "): " << failure << std::endl;
     }

@@ -56,6 +56,7 @@ run() {
   for folder in "$here"/atlases/*/; do
     mkdir -p "$dir/$(basename "$folder")"
     for cdl in "$folder"*.cdl; do
+      [ -e "$cdl" ] || continue
       nc=$dir/$(basename "$folder")/$(basename "$cdl" .cdl).nc
       ncgen -k nc3 -o "$nc" "$cdl" || return 1
       if [[ $nc == *.cut.nc ]]; then
@@ -63,6 +64,9 @@ run() {
       fi
     done
   done
+  cp -r "$here/atlases/otis" "$here/atlases/got" "$dir/"
+  cp -r "$dir/otis" "$dir/otis-cut" && truncate -s 200 "$dir/otis-cut/h_small"
+  cp -r "$dir/got" "$dir/got-text" && sed -i '9s/^.......//; 9s/^/   abc /' "$dir/got-text/m2.d"
   echo "earlier result" > "$dir/out.dat"
   echo "earlier result" > "$dir/out0.srh"
   makeinput "$content" "$dir/in"

@@ -1,5 +1,5 @@
 // The atlas file being read, for the process that started the reader.
-#include "job_reading/file_in_hand.hpp"
+#include "base/file_in_hand.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,119 @@
+// Opening GOT ASCII grids as atlas waves.
+#include "reading/got_ascii_atlas.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "angles.h"
+#include "base/atlas_error.hpp"
+#include "base/names.hpp"
+#include "reading/got_ascii_grid.hpp"
+
+namespace fes {
+
+namespace {
+
+constexpr double kMetresPerCentimetre = 0.01;
+
+GridAxis node_axis(const GotAsciiHeader& header, bool longitude, const std::string& path) {
+  const long count = longitude ? header.nlon : header.nlat;
+  std::vector<double> nodes_deg(static_cast<std::size_t>(count));
+  for (long k = 0; k < count; ++k) nodes_deg[k] = longitude ? header.lon_deg(k) : header.lat_deg(k);
+  std::string problem;
+  std::optional<GridAxis> axis = make_axis(nodes_deg, longitude, problem);
+  if (!axis)
+    throw AtlasError("tide atlas " + path + ": its " + (longitude ? "longitude" : "latitude") +
+                     " axis " + problem);
+  return *axis;
+}
+
+// The constants of the cells of one job, gathered in one pass over the file.
+class GatheredGotNodes : public NodeValues {
+ public:
+  GatheredGotNodes(const GotAsciiGrid& grid, const GridAxis& lon, const GridAxis& lat,
+                   const BlockLister& list)
+      : lon_(lon), lat_(lat), nlon_(static_cast<std::uint64_t>(grid.header().nlon)) {
+    list([this](const NodeBlock& block) {
+      for (long j = 0; j < block.lat_count; ++j)
+        for (long i = 0; i < block.lon_count; ++i)
+          cells_.push_back(cell(block.lon_first + i, block.lat_first + j));
+    });
+    std::sort(cells_.begin(), cells_.end());
+    cells_.erase(std::unique(cells_.begin(), cells_.end()), cells_.end());
+    grid.read_cells(cells_, amplitude_cm_, phase_deg_);
+  }
+
+  void read(const NodeBlock& block, std::optional<WaveConstant>* out) const override {
+    for (long j = 0; j < block.lat_count; ++j) {
+      for (long i = 0; i < block.lon_count; ++i) {
+        const std::uint64_t wanted = cell(block.lon_first + i, block.lat_first + j);
+        const auto at = std::lower_bound(cells_.begin(), cells_.end(), wanted);
+        std::optional<WaveConstant>& node = out[j * block.lon_count + i];
+        node.reset();
+        if (at == cells_.end() || *at != wanted) continue;
+        const std::size_t n = static_cast<std::size_t>(at - cells_.begin());
+        if (std::isnan(amplitude_cm_[n]) || std::isnan(phase_deg_[n])) continue;
+        node =
+            WaveConstant{amplitude_cm_[n] * kMetresPerCentimetre, quelm::wrap_deg(phase_deg_[n])};
+      }
+    }
+  }
+
+ private:
+  std::uint64_t cell(long i, long j) const {
+    return static_cast<std::uint64_t>(lat_.stored(j)) * nlon_ +
+           static_cast<std::uint64_t>(lon_.stored(i));
+  }
+
+  const GridAxis& lon_;
+  const GridAxis& lat_;
+  std::uint64_t nlon_;
+  std::vector<std::uint64_t> cells_;  // sorted, distinct
+  std::vector<double> amplitude_cm_, phase_deg_;
+};
+
+class GotAsciiWaveField : public WaveField {
+ public:
+  explicit GotAsciiWaveField(const std::string& path)
+      : grid_(path),
+        lon_(node_axis(grid_.header(), true, path)),
+        lat_(node_axis(grid_.header(), false, path)) {}
+
+  const std::string& path() const override { return grid_.path(); }
+  const GridAxis& lon() const override { return lon_; }
+  const GridAxis& lat() const override { return lat_; }
+  std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override {
+    return std::make_unique<GatheredGotNodes>(grid_, lon_, lat_, list);
+  }
+
+ private:
+  GotAsciiGrid grid_;
+  GridAxis lon_, lat_;
+};
+
+}  // namespace
+
+std::vector<FamilyFile> find_got_ascii(const AtlasFiles& /*all*/,
+                                       const std::vector<std::string>& offered) {
+  std::vector<FamilyFile> found;
+  for (const std::string& path : offered) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name.size() < 3 || !ends_with(name, ".d")) continue;
+    found.push_back({path, name.substr(0, name.size() - 2), "", false});
+  }
+  return found;
+}
+
+std::vector<AtlasWave> open_got_ascii(const std::vector<FamilyFile>& chosen,
+                                      const AtlasFiles& /*all*/, const WaveLookup& lookup,
+                                      std::vector<std::string>& /*warnings*/) {
+  std::vector<AtlasWave> waves;
+  for (const FamilyFile& found : chosen)
+    waves.push_back(
+        {lookup(found.wave), found.wave, std::make_unique<GotAsciiWaveField>(found.path)});
+  return waves;
+}
+
+}  // namespace fes
