@@ -1,7 +1,8 @@
 // Each atlas family in the layout its makers publish, the files written by ncgen from the CDL
-// texts of tests/engine/maker-layouts/ (not by the project's own builder), read at a few points
-// whose constants were worked out by hand from those texts: complex mean of the corners,
-// units to metres, the sign of the TPXO lag, land and fill values, the seam of a global grid.
+// texts of tests/engine/maker-layouts/ (the OTIS binaries by a Python script there), not by the
+// project's own builder, read at a few points whose constants were worked out by hand from
+// those texts: complex mean of the corners, units to metres, the sign of the TPXO lag, land and
+// fill values, the seam of a global grid.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int k2N2 = 0, kM2 = 3, kMf = 5;  // extraction columns
+constexpr int k2N2 = 0, kK1 = 1, kM2 = 3, kMf = 5;  // extraction columns
 
 struct Expected {
   double lat, lon;
@@ -27,18 +28,23 @@ struct MakerLayout {
   const char* folder;  // under tests/engine/maker-layouts
   std::vector<Expected> points;
   const char* line = nullptr;  // a line the run must print, besides missing-wave lines
+  const char* argument = "";   // the file of the folder passed as the atlas ("": the folder)
 };
 
 void PrintTo(const MakerLayout& c, std::ostream* os) { *os << c.folder; }
 
-// Writes NAME for every NAME.cdl of the folder into `to`, with ncgen.
-bool write_with_ncgen(const fs::path& folder, const std::string& to) {
+// Writes NAME for every NAME.cdl of the folder into `to` with ncgen, and runs every Python
+// script of the folder with `to` as its argument.
+bool write_fixture(const fs::path& folder, const std::string& to) {
   for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().extension() != ".cdl") continue;
-    const std::string out = to + "/" + entry.path().stem().string();
-    const std::string command =
-        std::string(QUELM_NCGEN) + " -o '" + out + "' '" + entry.path().string() + "'";
-    if (std::system(command.c_str()) != 0) return false;
+    const std::string source = "'" + entry.path().string() + "'";
+    std::string command;
+    if (entry.path().extension() == ".cdl")
+      command = std::string(QUELM_NCGEN) + " -o '" + to + "/" + entry.path().stem().string() +
+                "' " + source;
+    else if (entry.path().extension() == ".py")
+      command = "python3 " + source + " '" + to + "'";
+    if (!command.empty() && std::system(command.c_str()) != 0) return false;
   }
   return true;
 }
@@ -47,13 +53,15 @@ class MakerLayouts : public ::testing::TestWithParam<MakerLayout> {};
 
 TEST_P(MakerLayouts, ReadAsTheMakersWriteThem) {
   if (!fs::exists(QUELM_NCGEN)) GTEST_SKIP() << "ncgen (netcdf-bin) is not installed";
+  if (std::system("python3 -c '' 2>/dev/null") != 0) GTEST_SKIP() << "python3 is not installed";
   const MakerLayout& c = GetParam();
   fixture::TempDir dir;
-  ASSERT_TRUE(write_with_ncgen(fs::path(QUELM_SOURCE_DIR) / "tests/engine/maker-layouts" / c.folder,
-                               dir.path()));
+  ASSERT_TRUE(write_fixture(fs::path(QUELM_SOURCE_DIR) / "tests/engine/maker-layouts" / c.folder,
+                            dir.path()));
   std::vector<std::pair<double, double>> points;
   for (const Expected& e : c.points) points.push_back({e.lat, e.lon});
-  const auto run = fixture::run_extraction(dir.path(), points);
+  const std::string atlas = *c.argument ? dir.file(c.argument) : dir.path();
+  const auto run = fixture::run_extraction(atlas, points);
   ASSERT_EQ(run.status, 0) << (run.lines.empty() ? "" : run.lines[0]);
   for (std::size_t p = 0; p < c.points.size(); ++p) {
     const Expected& e = c.points[p];
@@ -110,6 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {-30, 315, kM2, 0.2291288, 39.106605},
                      // 2/3 of the way from 90 E to the filled node: 90 E alone
                      {0, 150, kM2, 0.6, 200.0}}},
+        // OTIS binary named by its control file: big-endian records, nodes at cell centres
+        // of limits 10..13 N and 0..4 E, elevations in metres, land at (3.5 E, 12.5 N).
+        MakerLayout{"otis",
+                    {// node (1.5 E, 11.5 N): 0 + 0.5i -> 0.5 m, lag atan2(-0.5, 0) = -90
+                     {11.5, 1.5, kM2, 0.5, 270.0},
+                     // cell centre: (3 (0.3 - 0.4i) + 0.5i) / 4 = 0.225 - 0.175i
+                     // -> 0.2850439 m, lag atan2(0.175, 0.225)
+                     {11.0, 1.0, kM2, 0.2850439, 37.874984},
+                     // halfway from (2.5 E, 12.5 N) to the land node: 0.3 - 0.4i alone
+                     {12.5, 3.0, kM2, 0.5, 53.130102},
+                     {12.5, 3.0, kK1, 0.1, 0.0}},
+                    nullptr,
+                    "Model_tiny"},
         // NetCDF-4 with 2 x 2 chunks, longitudes 0..360, NaN on land, a load file beside:
         // the ocean file is read and one line says so.
         MakerLayout{"eot20",
