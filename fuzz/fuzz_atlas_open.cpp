@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/atlas_waves.hpp"
 #include "entry_points/atlas_extraction.hpp"
 #include "support.h"
 

@@ -189,6 +189,7 @@ void readpoints(Reader& r, const Window& window, int n, std::vector<double>& lat
     }
   };
   const auto filltimes = [&] {
+    if (n == 0) return;
     for (int i = 0; i < m; ++i) time_hours.push_back(samplehours(window.hstart, i, window.dt_s));
     // The times of the first point again for every other point, within the reserved room.
     for (int j = 1; j < n; ++j) std::copy_n(time_hours.begin(), m, std::back_inserter(time_hours));

@@ -260,6 +260,17 @@ TEST(PredictionInput, BlankPointLineReadsAsZero) {
   EXPECT_EQ(r.lon_deg, (std::vector<double>{1, 0, 5}));
 }
 
+// An xyz block without point lines: no point, so no sample in any of the four arrays, however
+// many samples the window gives each point.
+TEST(PredictionInput, EmptyPointBlockGivesEmptyArrays) {
+  const Result r = readinput(day + "<begin_xyz>\n<end_xyz>\n");
+  EXPECT_EQ(r.n, 0);
+  EXPECT_TRUE(r.lat_deg.empty());
+  EXPECT_TRUE(r.lon_deg.empty());
+  EXPECT_TRUE(r.time_hours.empty());
+  EXPECT_TRUE(r.elevation_m.empty());
+}
+
 TEST(PredictionInput, SampleCountBeyond32BitsIsRefused) {
   // 1000000 s in steps of 1 s: 1000001 samples per point; 2148 points give 2148002148.
   std::string content = header("1985 01 01 00 00 00", "1985 01 12 13 46 40", "1") + "<begin_xyz>\n";
