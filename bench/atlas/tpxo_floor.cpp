@@ -133,9 +133,9 @@ void check_offsets(const std::string& folder) {
       const std::uint64_t at = begin + (std::uint64_t(probe[0]) * kLatCount + probe[1]) * 4;
       if (::pread(fd, raw, 4, static_cast<off_t>(at)) != 4)
         throw std::runtime_error("cannot read " + v.path);
-      const std::int32_t got = static_cast<std::int32_t>(std::uint32_t(raw[0]) << 24 |
-                                                         std::uint32_t(raw[1]) << 16 |
-                                                         std::uint32_t(raw[2]) << 8 | raw[3]);
+      const std::int32_t got =
+          static_cast<std::int32_t>(std::uint32_t(raw[0]) << 24 | std::uint32_t(raw[1]) << 16 |
+                                    std::uint32_t(raw[2]) << 8 | raw[3]);
       if (got != expected) throw std::runtime_error(v.path + ": " + v.name + " not where expected");
     }
     ::close(fd);
@@ -161,7 +161,8 @@ void drop(const std::string& folder) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (!((mode == "read" && argc == 4) || ((mode == "check" || mode == "drop") && argc == 3))) {
-    std::fprintf(stderr, "usage: bench-tpxo-floor read FOLDER POINTS | check FOLDER | drop FOLDER\n");
+    std::fprintf(stderr,
+                 "usage: bench-tpxo-floor read FOLDER POINTS | check FOLDER | drop FOLDER\n");
     return 2;
   }
   try {
