@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_field.hpp"
+#include "extraction_waves.hpp"
 #include "synthetic.hpp"
 
 namespace {
@@ -27,10 +28,6 @@ using quelm::kDegToRad;
 constexpr std::size_t kLonCount = 10800, kLatCount = 5400;
 constexpr std::size_t kSlabColumns = 180;
 constexpr double kStepDeg = 1.0 / 30;
-
-// The waves the extraction reads, as they are named in kWaves.
-constexpr const char* kTpxoWaves[] = {"2n2",  "k1",  "k2", "m2", "m4", "mf", "mm",
-                                      "msqm", "mtm", "n2", "o1", "q1", "p1", "s2"};
 
 void check(int status, const std::string& doing) {
   if (status != NC_NOERR) throw std::runtime_error(doing + ": " + nc_strerror(status));
@@ -170,7 +167,7 @@ int main(int argc, char** argv) {
   try {
     const Grid grid = make_grid();
     write_grid(argv[1], grid);
-    for (const char* wave : kTpxoWaves) {
+    for (const char* wave : bench::kExtractionWaves) {
       write_wave(argv[1], wave, grid);
       std::fprintf(stderr, "%s ", wave);
     }

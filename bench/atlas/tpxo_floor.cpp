@@ -24,13 +24,12 @@
 #include <utility>
 #include <vector>
 
+#include "extraction_waves.hpp"
+
 namespace {
 
 constexpr long kLonCount = 10800, kLatCount = 5400;
 constexpr std::uint64_t kVariableBytes = std::uint64_t{kLonCount} * kLatCount * 4;
-
-constexpr const char* kWaves[] = {"2n2",  "k1",  "k2", "m2", "m4", "mf", "mm",
-                                  "msqm", "mtm", "n2", "o1", "q1", "p1", "s2"};
 
 struct Variable {
   std::string path;
@@ -40,7 +39,7 @@ struct Variable {
 
 std::vector<Variable> variables(const std::string& folder) {
   std::vector<Variable> all{{folder + "/grid_tpxo9_atlas_30_v5.nc", "mz", 1}};
-  for (const char* wave : kWaves) {
+  for (const char* wave : bench::kExtractionWaves) {
     const std::string path = folder + "/h_" + wave + "_tpxo9_atlas_30_v5.nc";
     all.push_back({path, "hRe", 2});
     all.push_back({path, "hIm", 1});
