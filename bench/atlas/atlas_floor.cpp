@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "extraction_waves.hpp"
 
-constexpr const char* kWaves[] = {"2n2",  "k1",  "k2", "m2", "m4", "mf", "mm",
-                                  "msqm", "mtm", "n2", "o1", "q1", "p1", "s2"};
+namespace {
 
 void check(int status, const std::string& doing) {
   if (status != NC_NOERR) throw std::runtime_error(doing + ": " + nc_strerror(status));
@@ -45,7 +44,7 @@ int main(int argc, char** argv) {
   try {
     std::size_t chunks = 0, bytes = 0;
     std::vector<float> buffer;
-    for (const char* wave : kWaves) {
+    for (const char* wave : bench::kExtractionWaves) {
       const std::string path = std::string(argv[1]) + "/" + wave + ".nc";
       int ncid = -1;
       check(nc_open(path.c_str(), NC_NOWRITE, &ncid), path);

@@ -3,8 +3,7 @@
 // 34 waves, amplitude in cm and phase in degrees, float, deflate level 4 with shuffle and
 // netCDF-C's default chunking, land nodes holding _FillValue.
 //   bench-atlas-maker FOLDER
-// The fields are smooth functions of the point's unit vector p on the sphere (amplitude
-// scale_w (0.6 + 0.4 p.d_w), phase B_w + 150 p.e_w); land is the synthetic atlas's.
+// The fields are those of bench_field.hpp; land is the synthetic atlas's.
 // Each chunk is filled and written whole, so HDF5 compresses each chunk once.
 #include <netcdf.h>
 
@@ -15,28 +14,18 @@
 #include <vector>
 
 #include "angles.h"
+#include "bench_field.hpp"
 #include "synthetic.hpp"
 
 namespace {
 
+using bench::kWaves;
+using bench::Vec;
 using quelm::kDegToRad;
 constexpr int kNodesPerDegree = 16;
 constexpr std::size_t kLatCount = 180 * kNodesPerDegree + 1;
 constexpr std::size_t kLonCount = 360 * kNodesPerDegree + 1;
 constexpr float kFill = NC_FILL_FLOAT;
-
-struct Wave {
-  const char* name;
-  double scale_cm;  // largest amplitude
-};
-
-// The waves of the newer global atlases, with amplitude scales of realistic ratios.
-constexpr Wave kWaves[] = {
-    {"2n2", 8},  {"eps2", 2}, {"j1", 3},   {"k1", 50}, {"k2", 30},  {"l2", 8},  {"la2", 2},
-    {"m2", 300}, {"m3", 2},   {"m4", 10},  {"m6", 4},  {"m8", 1},   {"mf", 4},  {"mks2", 1},
-    {"mm", 3},   {"mn4", 4},  {"ms4", 6},  {"msf", 1}, {"msqm", 1}, {"mtm", 1}, {"mu2", 7},
-    {"n2", 60},  {"n4", 1},   {"nu2", 12}, {"o1", 35}, {"p1", 16},  {"q1", 7},  {"r2", 1},
-    {"s1", 1},   {"s2", 110}, {"s4", 1},   {"sa", 5},  {"ssa", 3},  {"t2", 6}};
 
 void check(int status, const std::string& doing) {
   if (status != NC_NOERR) throw std::runtime_error(doing + ": " + nc_strerror(status));
@@ -44,15 +33,6 @@ void check(int status, const std::string& doing) {
 
 double node_deg(std::size_t k, double first_deg) {
   return first_deg + static_cast<double>(k) / kNodesPerDegree;
-}
-
-struct Vec {
-  double x, y, z;
-};
-
-Vec unit_vector(double lon_deg, double lat_deg) {
-  const double lon = lon_deg * kDegToRad, lat = lat_deg * kDegToRad;
-  return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
 }
 
 // The grid's trigonometry, computed once: the unit vector of node (i, j) is
@@ -129,16 +109,9 @@ void write_wave(const std::string& path, int w, const Trig& t) {
   check(nc_put_var_double(ncid, lat_var, lat.data()), "lat");
   check(nc_put_var_double(ncid, lon_var, lon.data()), "lon");
 
-  const Vec d = unit_vector(25.0 * w, 30.0 - 3.0 * w);
-  const Vec e = unit_vector(200.0 - 17.0 * w, -20.0 + 2.0 * w);
-  const double scale_cm = kWaves[w].scale_cm, base_deg = 40.0 + 23.0 * w;
-  write_variable(ncid, amplitude, t, [&](const Vec& p) {
-    return scale_cm * (0.6 + 0.4 * (p.x * d.x + p.y * d.y + p.z * d.z));
-  });
-  write_variable(ncid, phase, t, [&](const Vec& p) {
-    const double g = std::fmod(base_deg + 150.0 * (p.x * e.x + p.y * e.y + p.z * e.z), 360.0);
-    return g < 0.0 ? g + 360.0 : g;
-  });
+  const bench::WaveField field(w);
+  write_variable(ncid, amplitude, t, [&](const Vec& p) { return field.amplitude_cm(p); });
+  write_variable(ncid, phase, t, [&](const Vec& p) { return field.phase_deg(p); });
   check(nc_close(ncid), "closing " + path);
 }
 
@@ -151,7 +124,7 @@ int main(int argc, char** argv) {
   }
   try {
     const Trig trig = make_trig();
-    for (int w = 0; w < static_cast<int>(std::size(kWaves)); ++w) {
+    for (int w = 0; w < bench::kWaveCount; ++w) {
       write_wave(std::string(argv[1]) + "/" + kWaves[w].name + ".nc", w, trig);
       std::fprintf(stderr, "%s ", kWaves[w].name);
     }

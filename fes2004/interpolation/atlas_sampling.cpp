@@ -1,8 +1,12 @@
 // Reading the grid nodes around a point and interpolating between them.
 #include "interpolation/atlas_sampling.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <utility>
 
 #include "base/constants.hpp"
 
@@ -99,6 +103,30 @@ void list_blocks(const WaveField& field, const double* lat_deg, const double* lo
   }
 }
 
+// The points in the order their cells lie in the file (points off the grid last): read in
+// that order, a large atlas not in the page cache is read from the disk in one sweep instead
+// of at random, and the pages read stay few at a time.
+std::vector<std::size_t> storage_order(const WaveField& field, const double* lat_deg,
+                                       const double* lon_deg, std::size_t n) {
+  const GridAxis& lon = field.lon();
+  const GridAxis& lat = field.lat();
+  std::vector<std::pair<std::uint64_t, std::size_t>> keyed(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t key = std::numeric_limits<std::uint64_t>::max();
+    if (const auto cell = cell_of(field, lat_deg[i], lon_deg[i])) {
+      const auto x = static_cast<std::uint64_t>(lon.stored(std::max(lon.node(cell->i0), 0L)));
+      const auto y = static_cast<std::uint64_t>(lat.stored(std::max(lat.node(cell->j0), 0L)));
+      key = field.stored_lon_major() ? x * static_cast<std::uint64_t>(lat.count) + y
+                                     : y * static_cast<std::uint64_t>(lon.count) + x;
+    }
+    keyed[i] = {key, i};
+  }
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
+  return order;
+}
+
 }  // namespace
 
 std::vector<std::optional<WaveConstant>> sample_wave_points(const WaveField& field,
@@ -109,7 +137,7 @@ std::vector<std::optional<WaveConstant>> sample_wave_points(const WaveField& fie
         list_blocks(field, lat_deg, lon_deg, n, note);
       });
   std::vector<std::optional<WaveConstant>> results(n);
-  for (std::size_t i = 0; i < n; ++i)
+  for (std::size_t i : storage_order(field, lat_deg, lon_deg, n))
     results[i] = sample_wave(field, *values, lat_deg[i], lon_deg[i]);
   return results;
 }

@@ -157,11 +157,17 @@ std::vector<double> NetcdfFile::read_vector(int varid) const {
 void NetcdfFile::read_block(int varid, const std::size_t start[2], const std::size_t count[2],
                             double* out) const {
   check(nc_get_vara_double(ncid_, varid, start, count, out), "reading " + variable_name(varid));
+  note_mapped_read();
 }
 
 void NetcdfFile::read_stored_block(int varid, const std::size_t start[2],
                                    const std::size_t count[2], void* out) const {
   check(nc_get_vara(ncid_, varid, start, count, out), "reading " + variable_name(varid));
+  note_mapped_read();
+}
+
+void NetcdfFile::note_mapped_read() const {
+  if (map_ && ++mapped_reads_ % kReadsPerRelease == 0) ::madvise(map_, map_bytes_, MADV_DONTNEED);
 }
 
 std::array<std::size_t, 2> NetcdfFile::tile_shape(int varid) const {

@@ -1,12 +1,16 @@
 // A read-only NetCDF file, closed when its owner goes. Files in a classic format are mapped
 // into memory and read from there: the reader touches a few cells per wave and point, and a
-// read call per cell costs more than the cells themselves. NetCDF-4 files go through HDF5,
-// whose chunks are inflated whole: they are read a tile at a time (see tile_shape).
+// read call per cell costs more than the cells themselves. The pages the reads touch are let
+// go from the map every kReadsPerRelease block reads (they stay in the page cache), so that
+// an atlas of many GiB read at scattered points keeps only tens of MiB of it mapped (points
+// are read in the file's order, see interpolation/atlas_sampling.cpp). NetCDF-4 files go through
+// HDF5, whose chunks are inflated whole: they are read a tile at a time (see tile_shape).
 #pragma once
 
 #include <netcdf.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -71,11 +75,16 @@ class NetcdfFile {
   void check(int status, const std::string& doing) const;
   // Opens a classic-format file from a memory map of it; false (nothing open) otherwise.
   bool open_mapped();
+  // Counts a block read from the map; every kReadsPerRelease reads, unmaps the pages touched
+  // (they stay in the page cache).
+  void note_mapped_read() const;
+  static constexpr unsigned kReadsPerRelease = 256;
 
   int ncid_ = -1;
   bool netcdf4_ = false;
   void* map_ = nullptr;  // the mapped file, when open_mapped succeeded
   std::size_t map_bytes_ = 0;
+  mutable std::atomic<unsigned> mapped_reads_{0};
   std::string path_;
 };
 

@@ -87,6 +87,7 @@ class NetcdfWaveField : public WaveField {
   const std::string& path() const override { return grid_.file->path(); }
   const GridAxis& lon() const override { return grid_.lon; }
   const GridAxis& lat() const override { return grid_.lat; }
+  bool stored_lon_major() const override { return grid_.lon_major; }
   std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override;
 
  private:

@@ -65,6 +65,10 @@ class WaveField {
   // The grid's axes, ascending; a longitude axis that wraps around has its period set.
   virtual const GridAxis& lon() const = 0;
   virtual const GridAxis& lat() const = 0;
+  // Whether the file stores the nodes longitude first, (lon, lat): then the nodes of one
+  // longitude lie together, else those of one latitude. Only the order in which a job's
+  // points are read depends on it.
+  virtual bool stored_lon_major() const { return false; }
   // Begins a job (see above). `list` may be called at once or not at all; it is not kept.
   virtual std::unique_ptr<NodeValues> start_job(const BlockLister& list) const = 0;
 };

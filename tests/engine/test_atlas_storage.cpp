@@ -194,6 +194,45 @@ INSTANTIATE_TEST_SUITE_P(
              std::get<1>(info.param).name;
     });
 
+class PointOrder : public ::testing::TestWithParam<std::tuple<bool, Storage>> {};
+
+// A job's points are read in the order their cells lie in the file, and a mapped file lets
+// go of its pages as it reads: each point must still get its own constants, whatever the
+// order of the points, the same as when it is asked for alone.
+TEST_P(PointOrder, GivesEachPointItsOwnConstants) {
+  const auto& [folder, storage] = GetParam();
+  fixture::TempDir dir;
+  const std::string path = write_atlas(dir, storage, folder);
+  const auto points = job_points();
+  const fixture::Extraction forward = fixture::run_extraction(path, points, -7.0);
+  const fixture::Extraction backward =
+      fixture::run_extraction(path, {points.rbegin(), points.rend()}, -7.0);
+  ASSERT_EQ(forward.status, 0);
+  ASSERT_EQ(backward.status, 0);
+  const std::size_t n = points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    EXPECT_EQ(backward.amplitude_m[n - 1 - i], forward.amplitude_m[i]) << "point " << i;
+    EXPECT_EQ(backward.phase_deg[n - 1 - i], forward.phase_deg[i]) << "point " << i;
+  }
+  // The special cases at the head of the list, each alone.
+  for (std::size_t i = 0; i < 20; ++i) {
+    const fixture::Extraction alone = fixture::run_extraction(path, {points[i]}, -7.0);
+    EXPECT_EQ(alone.amplitude_m[0], forward.amplitude_m[i]) << "point " << i;
+    EXPECT_EQ(alone.phase_deg[0], forward.phase_deg[i]) << "point " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Storages, PointOrder,
+    ::testing::Combine(
+        ::testing::Bool(),
+        ::testing::Values(kClassic,
+                          Storage{"classic_lon_major", NC_64BIT_OFFSET, {}, {}, 0, true})),
+    [](const ::testing::TestParamInfo<std::tuple<bool, Storage>>& info) {
+      return std::string(std::get<0>(info.param) ? "folder_" : "single_file_") +
+             std::get<1>(info.param).name;
+    });
+
 struct TileCase {
   const char* name;
   std::size_t rows, columns;
