@@ -111,7 +111,9 @@ TEST_P(FamilyLayouts, ReadTheSameConstantsAsTheSingleFile) {
         // Half a step at each node, and phases of 0.005 degree: the phase of a wave of a
         // centimetre or more stays within 0.01 degree.
         EXPECT_NEAR(a, a0, 0.5 * c.text_step_m + 1e-6 * a0 + 1e-9);
-        if (a0 >= 0.01) EXPECT_LT(wrapped_difference_deg(g, g0), 0.01);
+        if (a0 >= 0.01) {
+          EXPECT_LT(wrapped_difference_deg(g, g0), 0.01);
+        }
       } else {
         EXPECT_NEAR(a, a0, 1e-6 * a0 + 1e-9);
         EXPECT_LT(wrapped_difference_deg(g, g0), 0.01);
