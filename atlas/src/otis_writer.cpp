@@ -37,6 +37,7 @@ void put_limits(std::vector<unsigned char>& bytes, const Axis& axis) {
 // Frames `payload` as one Fortran record.
 std::vector<unsigned char> record(const std::vector<unsigned char>& payload) {
   std::vector<unsigned char> bytes;
+  bytes.reserve(payload.size() + 8);
   put_word(bytes, static_cast<std::uint32_t>(payload.size()));
   bytes.insert(bytes.end(), payload.begin(), payload.end());
   put_word(bytes, static_cast<std::uint32_t>(payload.size()));
