@@ -46,7 +46,10 @@ int epochyear(int datereference) {
 }
 
 // Writes "%f %f %f\n" with the latitude, longitude and time of every entry, in large blocks.
-void echoentries(int count, const double* lat_deg, const double* lon_deg,
+// The entries come in runs of `m`, one run per point, and the points mostly share their
+// times: the text of each time of the first run is kept and copied wherever a later run has
+// the same time, bit for bit, at the same place.
+void echoentries(int count, int m, const double* lat_deg, const double* lon_deg,
                  const double* time_hours) {
   TextBlock block(stdout);
   // The position repeats for every sample of a point: its text is made once per change.
@@ -54,7 +57,11 @@ void echoentries(int count, const double* lat_deg, const double* lon_deg,
   static_assert(numberroom + 1 >= shortcopy, "a position is copied whole");
   std::size_t positionlength = 0;
   double lat = 0, lon = 0;
-  for (int k = 0; k < count; ++k) {
+  const int kept = m > 0 && m < count ? m : 0;
+  std::vector<char> timetext;  // "%f\n" of each kept time, one after the other
+  std::vector<std::size_t> timeend(static_cast<std::size_t>(kept) + 1, 0);
+  int i = 0;  // the place of entry k in its run
+  for (int k = 0; k < count; ++k, i = i + 1 == m ? 0 : i + 1) {
     if (k == 0 || std::memcmp(&lat, &lat_deg[k], sizeof lat) != 0 ||
         std::memcmp(&lon, &lon_deg[k], sizeof lon) != 0) {
       lat = lat_deg[k];
@@ -66,8 +73,22 @@ void echoentries(int count, const double* lat_deg, const double* lon_deg,
       positionlength = static_cast<std::size_t>(p - position);
     }
     char* p = copytext(room(block, positionlength + numberroom + 1), position, positionlength);
-    p = fixedtext(p, time_hours[k]);
-    *p++ = '\n';
+    const bool known =
+        k >= kept && kept > 0 && std::memcmp(&time_hours[k], &time_hours[i], sizeof(double)) == 0;
+    if (!known) {
+      char* const time = p;
+      p = fixedtext(p, time_hours[k]);
+      *p++ = '\n';
+      if (k < kept) {
+        timetext.insert(timetext.end(), time, p);
+        timeend[static_cast<std::size_t>(k) + 1] = timetext.size();
+        // copytext reads shortcopy bytes from the start of a short text.
+        if (k + 1 == kept) timetext.resize(timetext.size() + shortcopy);
+      }
+    } else {
+      const std::size_t first = timeend[static_cast<std::size_t>(i)];
+      p = copytext(p, timetext.data() + first, timeend[static_cast<std::size_t>(i) + 1] - first);
+    }
     settle(block, p);
   }
   writeblock(block);
@@ -76,7 +97,7 @@ void echoentries(int count, const double* lat_deg, const double* lon_deg,
 // The echo lines of every entry, written on a thread of its own while this thread runs
 // `predict`, whose result it returns. That thread holds the lock of standard output from before
 // `predict` starts to its last line, so that any line `predict` prints comes after them.
-int echowhilepredicting(int count, const double* lat_deg, const double* lon_deg,
+int echowhilepredicting(int count, int m, const double* lat_deg, const double* lon_deg,
                         const double* time_hours, const std::function<int()>& predict) {
   std::promise<void> locked;
   std::thread echo;
@@ -84,12 +105,12 @@ int echowhilepredicting(int count, const double* lat_deg, const double* lon_deg,
     echo = std::thread([&] {
       flockfile(stdout);
       locked.set_value();
-      echoentries(count, lat_deg, lon_deg, time_hours);
+      echoentries(count, m, lat_deg, lon_deg, time_hours);
       funlockfile(stdout);
     });
     locked.get_future().wait();
   } catch (const std::system_error&) {  // no thread to be had
-    echoentries(count, lat_deg, lon_deg, time_hours);
+    echoentries(count, m, lat_deg, lon_deg, time_hours);
   }
   const int status = predict();
   if (echo.joinable()) echo.join();
@@ -218,7 +239,8 @@ int quelmtidepred(int argc, char** argv) {
     return fes2004_prediction(argv[1], datereference, count, lat_deg.data(), lon_deg.data(),
                               time_hours.data(), elevation_m.data(), 1);
   };
-  if (echowhilepredicting(count, lat_deg.data(), lon_deg.data(), time_hours.data(), predict) != 0)
+  if (echowhilepredicting(count, m, lat_deg.data(), lon_deg.data(), time_hours.data(), predict) !=
+      0)
     return -1;
   std::printf("\ndate_ref if %d\n", datereference);
   printline("Passed fes2004 prediction algorithm.");

@@ -18,15 +18,6 @@ static_assert(numberroom >= 1 + 309 + 1 + 6, "room for any fixed notation");
 
 TextBlock::TextBlock(std::FILE* stream) : out(stream), text(blockbytes + largestroom) {}
 
-char* room(TextBlock& block, std::size_t bytes) {
-  if (block.used + bytes > block.text.size()) writeblock(block);
-  return block.text.data() + block.used;
-}
-
-void settle(TextBlock& block, const char* end) {
-  block.used = static_cast<std::size_t>(end - block.text.data());
-}
-
 void puttext(TextBlock& block, std::string_view s) {
   if (s.size() > block.text.size()) {
     writeblock(block);

@@ -32,16 +32,21 @@ void puttext(TextBlock& block, std::string_view s);
 // Appends `value` as printf's "%f" writes it: fixed notation, six decimals.
 void putfixed(TextBlock& block, double value);
 
+// Hands the waiting text to the stream (without flushing the stream) and empties the block.
+void writeblock(TextBlock& block);
+
 // A pointer to `bytes` (at most largestroom) free characters at the end of the block,
 // writing the block out first when they do not fit. Text written there joins the block
 // with settle.
-char* room(TextBlock& block, std::size_t bytes);
+inline char* room(TextBlock& block, std::size_t bytes) {
+  if (block.used + bytes > block.text.size()) writeblock(block);
+  return block.text.data() + block.used;
+}
 
 // Ends the text written from the pointer room gave at `end`.
-void settle(TextBlock& block, const char* end);
-
-// Hands the waiting text to the stream (without flushing the stream) and empties the block.
-void writeblock(TextBlock& block);
+inline void settle(TextBlock& block, const char* end) {
+  block.used = static_cast<std::size_t>(end - block.text.data());
+}
 
 // The characters printf's "%f" writes for `value`, from `first`; returns the end.
 char* fixedtext(char* first, double value);

@@ -45,9 +45,12 @@ const NodalFactors& interval_nodal_factors(double interval) {
   return kept.emplace(interval, nodal_factors(nodal_angles(a.n_deg, a.p_deg))).first->second;
 }
 
-// Four phasors side by side; the compiler maps the arithmetic onto vector registers.
-using Lanes = double __attribute__((vector_size(32)));
-constexpr std::size_t kLanes = 4;
+// Two phasors side by side, the width of the vector registers every x86-64 processor has, so
+// that running sums stay in registers. The sum of a sample gathers four partial sums, one per
+// harmonic index modulo 4: the even pairs hold indices 0 and 1 modulo 4, the odd pairs 2 and 3.
+using Pair = double __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = 2;
+constexpr std::size_t kPairsPerBlock = 2;
 
 class Predictor {
  public:
@@ -63,11 +66,13 @@ class Predictor {
       constant_.push_back(std::polar(h.amplitude_m, -h.phase_deg * kDegToRad));
       speed_rad_per_hour_.push_back(speed_deg_per_hour(c) * kDegToRad);
     }
-    const std::size_t blocks = (constituent_.size() + kLanes - 1) / kLanes;
-    re_.assign(blocks, Lanes{});
-    im_.assign(blocks, Lanes{});
-    step_re_.assign(blocks, Lanes{1.0, 1.0, 1.0, 1.0});
-    step_im_.assign(blocks, Lanes{});
+    const std::size_t blocks =
+        (constituent_.size() + kLanes * kPairsPerBlock - 1) / (kLanes * kPairsPerBlock);
+    const std::size_t pairs = blocks * kPairsPerBlock;
+    re_.assign(pairs, Pair{});
+    im_.assign(pairs, Pair{});
+    step_re_.assign(pairs, Pair{1.0, 1.0});
+    step_im_.assign(pairs, Pair{});
     nodal_.assign(constituent_.size(), 1.0);
   }
 
@@ -174,21 +179,27 @@ class Predictor {
 
   // Writes the real part of the sum of the phasors for n samples, rotating them by one step each.
   void rotate(int n, double* out) {
-    const std::size_t blocks = re_.size();
-    Lanes* re = re_.data();
-    Lanes* im = im_.data();
-    const Lanes* cr = step_re_.data();
-    const Lanes* ci = step_im_.data();
+    const std::size_t pairs = re_.size();
+    Pair* re = re_.data();
+    Pair* im = im_.data();
+    const Pair* cr = step_re_.data();
+    const Pair* ci = step_im_.data();
     for (int j = 0; j < n; ++j) {
-      Lanes sum{};
-      for (std::size_t b = 0; b < blocks; ++b) {
-        const Lanes x = re[b];
-        const Lanes y = im[b];
-        sum += x;
-        re[b] = x * cr[b] - y * ci[b];
-        im[b] = x * ci[b] + y * cr[b];
+      Pair even{};
+      Pair odd{};
+      for (std::size_t b = 0; b < pairs; b += kPairsPerBlock) {
+        const Pair x0 = re[b];
+        const Pair y0 = im[b];
+        const Pair x1 = re[b + 1];
+        const Pair y1 = im[b + 1];
+        even += x0;
+        odd += x1;
+        re[b] = x0 * cr[b] - y0 * ci[b];
+        im[b] = x0 * ci[b] + y0 * cr[b];
+        re[b + 1] = x1 * cr[b + 1] - y1 * ci[b + 1];
+        im[b + 1] = x1 * ci[b + 1] + y1 * cr[b + 1];
       }
-      out[j] = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+      out[j] = (even[0] + even[1]) + (odd[0] + odd[1]);
     }
   }
 
@@ -196,8 +207,8 @@ class Predictor {
   std::vector<const Constituent*> constituent_;
   std::vector<std::complex<double>> constant_;
   std::vector<double> speed_rad_per_hour_;
-  std::vector<Lanes> re_, im_;            // f H exp(i (V + u - G)) at the next sample
-  std::vector<Lanes> step_re_, step_im_;  // exp(i omega dt)
+  std::vector<Pair> re_, im_;            // f H exp(i (V + u - G)) at the next sample
+  std::vector<Pair> step_re_, step_im_;  // exp(i omega dt)
   std::vector<std::complex<double>> nodal_, next_nodal_;
   double nodal_interval_ = std::nan("");
   double cached_step_hours_ = std::nan("");

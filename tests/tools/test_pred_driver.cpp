@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -165,6 +166,32 @@ TEST(PredRun, ElevenPointsElevenFilesNamedByPrefix) {
               "LONGITUDE               : " + std::to_string(j) + ".000000");
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/output.srh11.srh"));
+}
+
+// Every echo line of several points sharing their times is "%f %f %f\n" of the point's latitude
+// and longitude and the sample's hours since the epoch (1985, the default): later points reuse
+// the text of the first point's times, which must land on the same sample.
+TEST(PredRun, EchoLinesOfSeveralPointsMatchPrintf) {
+  const double lon_deg[] = {-9.5, 0.125, 171.3};
+  const double lat_deg[] = {38.7, -0.0, -45.25};
+  std::string input =
+      "START : 1985 01 01 00 00 00\nEND : 1985 01 01 02 30 00\nDT : 1800\n<begin_xyz>\n";
+  for (int j = 0; j < 3; ++j) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%g %g\n", lon_deg[j], lat_deg[j]);
+    input += line;
+  }
+  const PredRun r = runpred("tide.nc", (input + "<end_xyz>\n").c_str(), {});
+  EXPECT_EQ(r.run.status, 1);
+  std::string expected = "n=3\n";
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 6; ++i) {
+      char line[128];
+      std::snprintf(line, sizeof line, "%f %f %f\n", lat_deg[j], lon_deg[j], 0.5 * i);
+      expected += line;
+    }
+  expected += "\ndate_ref if 2\n";
+  EXPECT_NE(r.run.printed.find(expected), std::string::npos) << r.run.printed;
 }
 
 struct FailedPredCase {
