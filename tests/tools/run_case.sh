@@ -4,6 +4,8 @@
 # CASEDIR holds:
 #   args    the program name (quelm-tide or quelm-tide-pred), then one argument per line
 #   in/     files copied into the fresh WORKDIR, where the program runs (optional)
+#   atlas   one line naming a folder, relative to CASEDIR, copied into WORKDIR as atlas/ (optional:
+#           one atlas shared by several cases)
 #   stdout  the expected standard output
 #   status  the expected exit status as the shell sees it
 #   out/    the expected files of WORKDIR after the run (optional)
@@ -14,6 +16,20 @@ bindir=$1 casedir=$2 work=$3
 
 rm -rf "$work" && mkdir -p "$work"
 if [ -d "$casedir/in" ]; then cp -R "$casedir/in/." "$work/"; fi
+shared=""
+if [ -f "$casedir/atlas" ]; then
+  shared=$casedir/$(head -n 1 "$casedir/atlas")
+  mkdir -p "$work/atlas" && cp -R "$shared/." "$work/atlas/"
+fi
+
+# The input that WORKDIR's file $1 was copied from; nothing for a file that is no input.
+inputof() {
+  if [ -f "$casedir/in/$1" ]; then
+    echo "$casedir/in/$1"
+  elif [ -n "$shared" ] && [ "${1#atlas/}" != "$1" ] && [ -f "$shared/${1#atlas/}" ]; then
+    echo "$shared/${1#atlas/}"
+  fi
+}
 mapfile -t words < "$casedir/args"
 program=${words[0]}
 (cd "$work" && "$bindir/$program" "${words[@]:1}" > "$work.stdout")
@@ -35,8 +51,8 @@ while IFS= read -r -d '' file; do
       echo "output file $file differs:"; diff -u "$casedir/out/$file" "$work/$file" | head -40
       fail=1
     fi
-  elif [ -f "$casedir/in/$file" ]; then
-    if ! cmp -s "$casedir/in/$file" "$work/$file"; then echo "input file $file changed"; fail=1; fi
+  elif input=$(inputof "$file") && [ -n "$input" ]; then
+    if ! cmp -s "$input" "$work/$file"; then echo "input file $file changed"; fail=1; fi
   else
     echo "unexpected file $file"; fail=1
   fi
