@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/atlas_error.hpp"
+
 namespace fes {
 
 namespace {
@@ -87,6 +89,16 @@ std::optional<double> longitude_position(const GridAxis& axis, double lon_deg) {
     if (beyond_last_deg > 0.0 && beyond_last_deg > 360.0 - east_deg) east_deg -= 360.0;
   }
   return bounded(axis, east_deg / axis.step_deg);
+}
+
+GridAxis axis_of_nodes(long count, const std::function<double(long)>& node_deg, bool longitude,
+                       const std::string& fault) {
+  std::vector<double> nodes_deg(static_cast<std::size_t>(count));
+  for (long k = 0; k < count; ++k) nodes_deg[static_cast<std::size_t>(k)] = node_deg(k);
+  std::string problem;
+  std::optional<GridAxis> axis = make_axis(nodes_deg, longitude, problem);
+  if (!axis) throw AtlasError(fault + problem);
+  return *axis;
 }
 
 }  // namespace fes

@@ -1,6 +1,7 @@
 // Regular coordinate axes of an atlas grid and where a point falls on them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@ struct GridAxis {
 // at least two finite values, strictly ascending or strictly descending, and evenly spaced.
 std::optional<GridAxis> make_axis(const std::vector<double>& stored_deg, bool longitude,
                                   std::string& problem);
+
+// The axis of the `count` nodes node_deg(0), node_deg(1), ... as make_axis takes them; throws
+// AtlasError with `fault` followed by the problem when they make none.
+GridAxis axis_of_nodes(long count, const std::function<double(long)>& node_deg, bool longitude,
+                       const std::string& fault);
 
 // Fractional node position of a latitude; nullopt when not finite or far off the axis.
 std::optional<double> latitude_position(const GridAxis& axis, double lat_deg);

@@ -18,15 +18,10 @@ namespace {
 constexpr double kMetresPerCentimetre = 0.01;
 
 GridAxis node_axis(const GotAsciiHeader& header, bool longitude, const std::string& path) {
-  const long count = longitude ? header.nlon : header.nlat;
-  std::vector<double> nodes_deg(static_cast<std::size_t>(count));
-  for (long k = 0; k < count; ++k) nodes_deg[k] = longitude ? header.lon_deg(k) : header.lat_deg(k);
-  std::string problem;
-  std::optional<GridAxis> axis = make_axis(nodes_deg, longitude, problem);
-  if (!axis)
-    throw AtlasError("tide atlas " + path + ": its " + (longitude ? "longitude" : "latitude") +
-                     " axis " + problem);
-  return *axis;
+  return axis_of_nodes(
+      longitude ? header.nlon : header.nlat,
+      [&](long k) { return longitude ? header.lon_deg(k) : header.lat_deg(k); }, longitude,
+      "tide atlas " + path + ": its " + (longitude ? "longitude" : "latitude") + " axis ");
 }
 
 // The constants of the cells of one job, gathered in one pass over the file.

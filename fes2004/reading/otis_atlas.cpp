@@ -40,13 +40,10 @@ bool is_otis_argument(const AtlasFiles& all) {
 
 // The regular axis of cell centres of an OTIS grid.
 GridAxis centre_axis(const OtisGeometry& grid, bool longitude, const std::string& path) {
-  const long count = longitude ? grid.nx : grid.ny;
-  std::vector<double> centres_deg(static_cast<std::size_t>(count));
-  for (long k = 0; k < count; ++k) centres_deg[k] = longitude ? grid.lon_deg(k) : grid.lat_deg(k);
-  std::string problem;
-  std::optional<GridAxis> axis = make_axis(centres_deg, longitude, problem);
-  if (!axis) throw AtlasError("tide atlas " + path + ": its grid " + problem);
-  return *axis;
+  return axis_of_nodes(
+      longitude ? grid.nx : grid.ny,
+      [&](long k) { return longitude ? grid.lon_deg(k) : grid.lat_deg(k); }, longitude,
+      "tide atlas " + path + ": its grid ");
 }
 
 class OtisNodes : public NodeValues {
