@@ -13,7 +13,7 @@ const std::vector<AtlasFamily>& atlas_families() {
   static const std::vector<AtlasFamily> families = {
       {"OTIS binary model", "a control file Model_*, h_* elevation files beside a grid file grid_*",
        find_otis, open_otis},
-      {"GOT ASCII grids", "<wave>.d", find_got_ascii, open_got_ascii},
+      {"GOT ASCII grids", "<wave>.d or <wave>.d.gz, <wave>load.d", find_got_ascii, open_got_ascii},
       {"TPXO atlas NetCDF", "h_<wave>_*tpxo*.nc or hf.<wave>_*tpxo*.nc beside grid_*tpxo*.nc",
        find_tpxo_netcdf, open_tpxo_netcdf},
       per_wave_family("EOT20", "<WAVE>_ocean_eot20.nc, <WAVE>_load_eot20.nc", kEot20Layout),

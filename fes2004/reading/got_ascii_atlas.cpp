@@ -15,7 +15,10 @@ namespace fes {
 
 namespace {
 
+// The ocean tides are in cm, the load tides in mm (the GOT 4.x releases' model definitions as
+// the independent Python reader carries them: a scale of 1/100 and 1/1000 to metres).
 constexpr double kMetresPerCentimetre = 0.01;
+constexpr double kMetresPerMillimetre = 0.001;
 
 GridAxis node_axis(const GotAsciiHeader& header, bool longitude, const std::string& path) {
   return axis_of_nodes(
@@ -28,8 +31,11 @@ GridAxis node_axis(const GotAsciiHeader& header, bool longitude, const std::stri
 class GatheredGotNodes : public NodeValues {
  public:
   GatheredGotNodes(const GotAsciiGrid& grid, const GridAxis& lon, const GridAxis& lat,
-                   const BlockLister& list)
-      : lon_(lon), lat_(lat), nlon_(static_cast<std::uint64_t>(grid.header().nlon)) {
+                   double metres_per_unit, const BlockLister& list)
+      : lon_(lon),
+        lat_(lat),
+        nlon_(static_cast<std::uint64_t>(grid.header().nlon)),
+        metres_per_unit_(metres_per_unit) {
     list([this](const NodeBlock& block) {
       for (long j = 0; j < block.lat_count; ++j)
         for (long i = 0; i < block.lon_count; ++i)
@@ -37,7 +43,7 @@ class GatheredGotNodes : public NodeValues {
     });
     std::sort(cells_.begin(), cells_.end());
     cells_.erase(std::unique(cells_.begin(), cells_.end()), cells_.end());
-    grid.read_cells(cells_, amplitude_cm_, phase_deg_);
+    grid.read_cells(cells_, amplitude_, phase_deg_);
   }
 
   void read(const NodeBlock& block, std::optional<WaveConstant>* out) const override {
@@ -49,9 +55,8 @@ class GatheredGotNodes : public NodeValues {
         node.reset();
         if (at == cells_.end() || *at != wanted) continue;
         const std::size_t n = static_cast<std::size_t>(at - cells_.begin());
-        if (std::isnan(amplitude_cm_[n]) || std::isnan(phase_deg_[n])) continue;
-        node =
-            WaveConstant{amplitude_cm_[n] * kMetresPerCentimetre, quelm::wrap_deg(phase_deg_[n])};
+        if (std::isnan(amplitude_[n]) || std::isnan(phase_deg_[n])) continue;
+        node = WaveConstant{amplitude_[n] * metres_per_unit_, quelm::wrap_deg(phase_deg_[n])};
       }
     }
   }
@@ -65,27 +70,30 @@ class GatheredGotNodes : public NodeValues {
   const GridAxis& lon_;
   const GridAxis& lat_;
   std::uint64_t nlon_;
+  double metres_per_unit_;
   std::vector<std::uint64_t> cells_;  // sorted, distinct
-  std::vector<double> amplitude_cm_, phase_deg_;
+  std::vector<double> amplitude_, phase_deg_;
 };
 
 class GotAsciiWaveField : public WaveField {
  public:
-  explicit GotAsciiWaveField(const std::string& path)
+  GotAsciiWaveField(const std::string& path, double metres_per_unit)
       : grid_(path),
         lon_(node_axis(grid_.header(), true, path)),
-        lat_(node_axis(grid_.header(), false, path)) {}
+        lat_(node_axis(grid_.header(), false, path)),
+        metres_per_unit_(metres_per_unit) {}
 
   const std::string& path() const override { return grid_.path(); }
   const GridAxis& lon() const override { return lon_; }
   const GridAxis& lat() const override { return lat_; }
   std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override {
-    return std::make_unique<GatheredGotNodes>(grid_, lon_, lat_, list);
+    return std::make_unique<GatheredGotNodes>(grid_, lon_, lat_, metres_per_unit_, list);
   }
 
  private:
   GotAsciiGrid grid_;
   GridAxis lon_, lat_;
+  double metres_per_unit_;
 };
 
 }  // namespace
@@ -94,9 +102,17 @@ std::vector<FamilyFile> find_got_ascii(const AtlasFiles& /*all*/,
                                        const std::vector<std::string>& offered) {
   std::vector<FamilyFile> found;
   for (const std::string& path : offered) {
-    const std::string name = std::filesystem::path(path).filename().string();
+    std::string name = std::filesystem::path(path).filename().string();
+    if (ends_with(name, ".gz")) name.resize(name.size() - 3);
     if (name.size() < 3 || !ends_with(name, ".d")) continue;
-    found.push_back({path, name.substr(0, name.size() - 2), "", false});
+    std::string wave = name.substr(0, name.size() - 2);
+    std::string set;
+    // No constituent name ends in "load": the load tides, m2load.d.
+    if (wave.size() > 4 && ends_with(wave, "load")) {
+      wave.resize(wave.size() - 4);
+      set = "load";
+    }
+    found.push_back({path, wave, set, false});
   }
   return found;
 }
@@ -107,7 +123,9 @@ std::vector<AtlasWave> open_got_ascii(const std::vector<FamilyFile>& chosen,
   std::vector<AtlasWave> waves;
   for (const FamilyFile& found : chosen)
     waves.push_back(
-        {lookup(found.wave), found.wave, std::make_unique<GotAsciiWaveField>(found.path)});
+        {lookup(found.wave), found.wave,
+         std::make_unique<GotAsciiWaveField>(
+             found.path, found.set == "load" ? kMetresPerMillimetre : kMetresPerCentimetre)});
   return waves;
 }
 

@@ -1,6 +1,8 @@
 // GOT 4.x ASCII grids: the header checked, the values of chosen cells kept in one pass.
 #include "reading/got_ascii_grid.hpp"
 
+#include <zlib.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -16,25 +18,39 @@ namespace {
 // Longer lines are not GOT grid lines: refused before they fill memory.
 constexpr std::size_t kMaxLineChars = 4096;
 
-// Lines of a text file, numbered from 1, each at most kMaxLineChars long.
+// Deflate inflates data at most 1032 times (zlib's technical notes, "Maximum compression
+// factor"): the most text a gzip file of a given size can hold.
+constexpr double kMaxInflation = 1032.0;
+
+// Lines of a text file, plain or gzip-compressed (zlib inflates it as it is read, never the
+// whole file at once), numbered from 1, each at most kMaxLineChars long.
 class NumberedLines {
  public:
-  explicit NumberedLines(const std::string& path) : path_(path), in_(path, std::ios::binary) {
-    if (!in_) fail_file("cannot be opened");
+  explicit NumberedLines(const std::string& path) : path_(path), in_(gzopen(path.c_str(), "rb")) {
+    if (in_ == nullptr) fail_file("cannot be opened");
+    gzbuffer(in_, 1 << 16);
   }
+  ~NumberedLines() { gzclose(in_); }
+  NumberedLines(const NumberedLines&) = delete;
+  NumberedLines& operator=(const NumberedLines&) = delete;
 
   // The next line without its end; false at the end of the file.
   bool next(std::string& line) {
     line.clear();
-    char c;
     bool any = false;
-    while (in_.get(c)) {
+    for (int c; (c = gzgetc(in_)) != -1;) {
       any = true;
       if (c == '\n') break;
       if (line.size() == kMaxLineChars)
         fail("is longer than " + std::to_string(kMaxLineChars) + " characters", number_ + 1);
-      line += c;
+      line += static_cast<char>(c);
     }
+    int error = Z_OK;
+    gzerror(in_, &error);
+    if (error != Z_OK && error != Z_BUF_ERROR)
+      fail_file("is damaged: its compressed data cannot be inflated after line " +
+                std::to_string(number_));
+    if (error == Z_BUF_ERROR) fail_file("is cut short: its compressed data ends early");
     if (!any) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ++number_;
@@ -60,7 +76,7 @@ class NumberedLines {
 
  private:
   std::string path_;
-  std::ifstream in_;
+  gzFile in_;
   long number_ = 0;
 };
 
@@ -134,17 +150,32 @@ bool parse_format(const std::string& line, int& per_line, int& width) {
   return read_int(width) && per_line > 0 && width > 0;
 }
 
-GotAsciiHeader read_header(NumberedLines& lines, std::uint64_t file_bytes) {
+// The grid size line after a title line: the maker's grid routine writes the title as two
+// lines, so a line holding text (or nothing) is the title's second half.
+std::vector<double> size_after_title(NumberedLines& lines, std::string& title) {
+  const char* what = "the grid size (latitudes, longitudes)";
+  std::string line = lines.expect(what);
+  std::vector<double> size;
+  if (!split_numbers(line, size) || size.empty()) {
+    title += '\n' + line;
+    line = lines.expect(what);
+  }
+  if (!split_numbers(line, size) || size.size() != 2)
+    lines.fail(std::string("should give ") + what + ", not '" + line.substr(0, 80) + "'");
+  return size;
+}
+
+GotAsciiHeader read_header(NumberedLines& lines, double text_bytes) {
   GotAsciiHeader header;
   header.title = lines.expect("the title line");
-  const auto size = header_numbers(lines, "the grid size (latitudes, longitudes)", 2, 2);
+  const auto size = size_after_title(lines, header.title);
+  const long size_line = lines.number();
   const auto lat = header_numbers(lines, "the latitude limits", 2, 2);
   const auto lon = header_numbers(lines, "the longitude limits", 2, 2);
   header.land_marks = header_numbers(lines, "the value marking land", 1, 2);
   const std::string format = lines.expect("the format line");
   if (!parse_format(format, header.values_per_line, header.width))
     lines.fail("should give a Fortran format such as (11f7.2), not '" + format.substr(0, 80) + "'");
-  const long size_line = lines.number() - 4;
   if (size[0] != std::floor(size[0]) || size[1] != std::floor(size[1]) || size[0] < 2 ||
       size[1] < 2 || size[0] > 1e7 || size[1] > 1e7)
     lines.fail("gives an impossible grid size", size_line);
@@ -152,7 +183,7 @@ GotAsciiHeader read_header(NumberedLines& lines, std::uint64_t file_bytes) {
   header.nlon = static_cast<long>(size[1]);
   // Two blocks of values, each taking at least two characters (a digit and a separator).
   const double values = 2.0 * static_cast<double>(header.nlat) * static_cast<double>(header.nlon);
-  if (values * 2.0 > static_cast<double>(file_bytes))
+  if (values * 2.0 > text_bytes)
     lines.fail("gives a grid of " + std::to_string(header.nlat) + " x " +
                    std::to_string(header.nlon) + " nodes, more values than the file holds",
                size_line);
@@ -163,25 +194,31 @@ GotAsciiHeader read_header(NumberedLines& lines, std::uint64_t file_bytes) {
   return header;
 }
 
-std::uint64_t file_size(const std::string& path) {
+// The most text the file can hold: its size, or for a gzip file (magic bytes 1f 8b, RFC 1952)
+// its size times deflate's largest inflation.
+double text_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw AtlasError("tide atlas " + path + ": cannot be opened");
-  return static_cast<std::uint64_t>(in.tellg());
+  const double bytes = static_cast<double>(in.tellg());
+  in.seekg(0);
+  unsigned char magic[2] = {0, 0};
+  in.read(reinterpret_cast<char*>(magic), 2);
+  return magic[0] == 0x1f && magic[1] == 0x8b ? bytes * kMaxInflation : bytes;
 }
 
 }  // namespace
 
 GotAsciiGrid::GotAsciiGrid(std::string path) : path_(std::move(path)) {
-  const std::uint64_t bytes = file_size(path_);
+  const double bytes = text_bytes(path_);
   NumberedLines lines(path_);
   header_ = read_header(lines, bytes);
 }
 
 void GotAsciiGrid::read_cells(const std::vector<std::uint64_t>& cells,
-                              std::vector<double>& amplitude_cm,
+                              std::vector<double>& amplitude,
                               std::vector<double>& phase_deg) const {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  amplitude_cm.assign(cells.size(), nan);
+  amplitude.assign(cells.size(), nan);
   phase_deg.assign(cells.size(), nan);
   const std::uint64_t nodes =
       static_cast<std::uint64_t>(header_.nlat) * static_cast<std::uint64_t>(header_.nlon);
@@ -197,12 +234,12 @@ void GotAsciiGrid::read_cells(const std::vector<std::uint64_t>& cells,
   };
 
   NumberedLines lines(path_);
-  read_header(lines, std::numeric_limits<std::uint64_t>::max());
+  read_header(lines, std::numeric_limits<double>::infinity());
   std::string line;
   std::vector<double> values;
   for (int block = 0; block < 2; ++block) {
     const char* name = block == 0 ? "amplitude" : "phase";
-    std::vector<double>& out = block == 0 ? amplitude_cm : phase_deg;
+    std::vector<double>& out = block == 0 ? amplitude : phase_deg;
     std::uint64_t node = 0;
     std::size_t next_cell = 0;
     while (node < nodes) {
@@ -213,7 +250,8 @@ void GotAsciiGrid::read_cells(const std::vector<std::uint64_t>& cells,
       if (!numbers && header_.width > 0) numbers = fixed_numbers(line, header_.width, values);
       if (!numbers && block == 1 && node == 0) {
         // The phase block repeats the header: it must describe the same grid.
-        const auto size = header_numbers(lines, "the grid size (latitudes, longitudes)", 2, 2);
+        std::string title = line;
+        const auto size = size_after_title(lines, title);
         if (size[0] != header_.nlat || size[1] != header_.nlon)
           lines.fail("gives a phase grid other than the amplitude grid");
         header_numbers(lines, "the latitude limits", 2, 2);

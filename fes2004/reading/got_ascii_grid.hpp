@@ -1,7 +1,8 @@
-// GOT 4.x ASCII grids, one file per wave (m2.d): a header (a title line naming the constituent,
-// the grid size as latitudes and longitudes, the latitude limits, the longitude limits, the
-// value marking land, a Fortran format line such as (11f7.2)), the amplitude block (cm), then
-// the phase block (degrees of Greenwich phase lag), which may repeat the header. Each block
+// GOT 4.x ASCII grids, one file per wave (m2.d), plain or gzip-compressed (m2.d.gz): a header
+// (the title, which the maker's grid routine writes as two lines of 80 characters and which may
+// be one line; the grid size as latitudes and longitudes; the latitude limits; the longitude
+// limits; the value marking land; a Fortran format line such as (11f7.2)), the amplitude block,
+// then the phase block (degrees of Greenwich phase lag), which may repeat the header. Each block
 // holds nlat rows from the first latitude limit to the second, each of nlon values from the
 // first longitude limit to the second; nodes lie on the limits.
 #pragma once
@@ -39,11 +40,11 @@ class GotAsciiGrid {
   const std::string& path() const { return path_; }
   const GotAsciiHeader& header() const { return header_; }
 
-  // Amplitude (cm) and phase (degrees) of `cells` (j * nlon + i, ascending, distinct), read
-  // in one pass over the file keeping only those cells; NaN where the land value marks a cell.
-  // Throws AtlasError naming the file and the line where text stands for a number, the file
-  // ends early or the phase block's header disagrees with the amplitude block's.
-  void read_cells(const std::vector<std::uint64_t>& cells, std::vector<double>& amplitude_cm,
+  // Amplitude (in the file's unit) and phase (degrees) of `cells` (j * nlon + i, ascending,
+  // distinct), read in one pass over the file keeping only those cells; NaN where the land value
+  // marks a cell. Throws AtlasError naming the file and the line where text stands for a number,
+  // the file ends early or the phase block's header disagrees with the amplitude block's.
+  void read_cells(const std::vector<std::uint64_t>& cells, std::vector<double>& amplitude,
                   std::vector<double>& phase_deg) const;
 
  private:

@@ -77,29 +77,34 @@ std::vector<AtlasWave> open_files(const PerWaveLayout& layout,
     auto phase = file.find_variable(layout.phase);
     if (!amplitude || !phase)
       file.fail("has no " + layout.amplitude + " and " + layout.phase + " variables");
-    waves.push_back(
-        {lookup(found.wave), found.wave,
-         make_wave_field(
-             shared, {*amplitude, *phase, Pairing::amplitude_phase, layout.default_metres_per_unit},
-             read_coordinate(file, layout.lon_names, true),
-             read_coordinate(file, layout.lat_names, false))});
+    waves.push_back({lookup(found.wave), found.wave,
+                     make_wave_field(shared,
+                                     {*amplitude, *phase, Pairing::amplitude_phase,
+                                      layout.default_metres_per_unit, layout.zero_is_land},
+                                     read_coordinate(file, layout.lon_names, true),
+                                     read_coordinate(file, layout.lat_names, false))});
   }
   return waves;
 }
 
 }  // namespace
 
+// Units: EOT20's release (SEANOE, doi 10.17882/79489), HAMTIDE11a's files and the 2012
+// generation's give cm; so do GOT 5.x (earth.gsfc.nasa.gov) and FES2014 and FES2022 (AVISO),
+// which the per-wave layout of <wave>.nc names reads. Land by amplitude = phase = 0: HAMTIDE11a
+// and FES2022's extrapolated files, as the independent Python reader (pyTMD) masks them.
 const PerWaveLayout kEot20Layout = {
     match_eot20,         "amplitude",          "phase", {"lon", "longitude"},
-    {"lat", "latitude"}, kMetresPerCentimetre, false};
+    {"lat", "latitude"}, kMetresPerCentimetre, false,   false};
 const PerWaveLayout kHamtideLayout = {
     match_hamtide,        "AMPL", "PHAS", {"LON", "longitude"}, {"LAT", "latitude"},
-    kMetresPerCentimetre, false};
+    kMetresPerCentimetre, true,   false};
 const PerWaveLayout kSlev2012Layout = {
-    match_slev2012,       "Ha", "Hg", {"lon", "longitude"}, {"lat", "latitude"},
-    kMetresPerCentimetre, false};
-const PerWaveLayout kGotLayout = {match_got,           "amplitude", "phase", {"lon", "longitude"},
-                                  {"lat", "latitude"}, 1.0,         true};
+    match_slev2012,       "Ha",  "Hg", {"lon", "longitude"}, {"lat", "latitude"},
+    kMetresPerCentimetre, false, false};
+const PerWaveLayout kGotLayout = {
+    match_got,           "amplitude",          "phase", {"lon", "longitude"},
+    {"lat", "latitude"}, kMetresPerCentimetre, true,    true};
 
 AtlasFamily per_wave_family(const char* name, const char* files, PerWaveLayout layout) {
   const auto shared = std::make_shared<const PerWaveLayout>(std::move(layout));

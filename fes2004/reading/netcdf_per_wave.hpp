@@ -15,6 +15,7 @@ struct PerWaveLayout {
   std::vector<std::string> lon_names;
   std::vector<std::string> lat_names;
   double default_metres_per_unit;  // amplitude unit when the variable has no units
+  bool zero_is_land;               // amplitude = phase = 0 marks land, besides fill values
   bool folder_only;  // a file argument of such a name is read as our single-file layout
 };
 

@@ -2,6 +2,7 @@
 #include "reading/netcdf_single_file.hpp"
 
 #include "base/names.hpp"
+#include "reading/compressed_files.hpp"
 #include "reading/netcdf_header_check.hpp"
 #include "reading/netcdf_wave_field.hpp"
 
@@ -9,7 +10,9 @@ namespace fes {
 
 std::vector<FamilyFile> find_single_netcdf(const AtlasFiles& all,
                                            const std::vector<std::string>& offered) {
-  if (all.folder || offered.empty()) return {};
+  // A compressed file is refused by the opener, which says how to unpack it.
+  if (all.folder || offered.empty() || !compression_ending(file_name(offered.front())).empty())
+    return {};
   return {{offered.front(), "", "", read_unchecked(offered.front())}};
 }
 

@@ -78,7 +78,8 @@ class DecodedNodes : public NodeValues {
     for (long k = 0; k < block.lon_count * block.lat_count; ++k) {
       const auto a = grid_.first.decode(first[k]);
       const auto b = grid_.second.decode(second[k]);
-      const bool wet = !grid_.land.file || land[k] > 0;  // NaN compares false: land
+      const bool wet = (!grid_.land.file || land[k] > 0) &&  // NaN compares false: land
+                       !(grid_.zero_is_land && a && b && *a == 0.0 && *b == 0.0);
       out[k] = a && b && wet ? std::optional<WaveConstant>(constant_of(grid_.pairing, *a, *b))
                              : std::nullopt;
     }
@@ -213,6 +214,7 @@ std::unique_ptr<WaveField> make_wave_field(const std::shared_ptr<const NetcdfFil
   grid.first_varid = variables.first_varid;
   grid.second_varid = variables.second_varid;
   grid.pairing = variables.pairing;
+  grid.zero_is_land = variables.zero_is_land;
   grid.lon = lon.axis;
   grid.lat = lat.axis;
   grid.lon_major = stored_lon_major(file, grid.first_varid, lon, lat);

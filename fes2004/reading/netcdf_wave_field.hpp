@@ -37,6 +37,7 @@ struct WaveGrid {
   FieldCoding first;   // decodes to metres
   FieldCoding second;  // decodes to degrees, or metres for an imaginary part
   LandMark land;
+  bool zero_is_land = false;  // amplitude = phase = 0 marks land too
   GridAxis lon;
   GridAxis lat;
   bool lon_major = false;  // stored over (lon, lat) rather than (lat, lon)
@@ -48,6 +49,8 @@ struct WaveVariables {
   int second_varid = -1;
   Pairing pairing = Pairing::amplitude_phase;
   double default_metres_per_unit = 1.0;  // when the amplitude variables have no units
+  bool zero_is_land = false;  // a node of amplitude and phase both 0 is land (no real sea node
+                              // has them: some makers mark land so)
 };
 
 // A coordinate variable of a file read as a regular axis, and the dimension it runs along.

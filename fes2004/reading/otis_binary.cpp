@@ -47,10 +47,7 @@ OtisGeometry read_geometry(const FortranRecords& records, std::uint64_t offset,
   if (!(geometry.lat_min_deg < geometry.lat_max_deg) ||
       !(geometry.lon_min_deg < geometry.lon_max_deg))
     records.fail("has grid limits that are not ascending");
-  const bool degrees = geometry.lat_min_deg >= -90.0 && geometry.lat_max_deg <= 90.0 &&
-                       geometry.lon_min_deg >= -360.0 && geometry.lon_max_deg <= 720.0 &&
-                       geometry.lon_max_deg - geometry.lon_min_deg <= 360.0 + 1e-3;
-  if (!degrees)
+  if (!limits_in_degrees(geometry))
     records.fail(
         "has grid limits that are not degrees (latitude " + std::to_string(geometry.lat_min_deg) +
         " to " + std::to_string(geometry.lat_max_deg) + ", longitude " +
@@ -64,11 +61,13 @@ OtisGeometry read_geometry(const FortranRecords& records, std::uint64_t offset,
 std::uint64_t field_record_bytes(const FortranRecords& file, const OtisGeometry& geometry,
                                  std::uint64_t node_bytes, std::uint64_t records,
                                  std::uint64_t start) {
+  // nx and ny are below 2^31: their product fits, the product with node_bytes may not.
   const std::uint64_t nodes =
       static_cast<std::uint64_t>(geometry.nx) * static_cast<std::uint64_t>(geometry.ny);
-  const std::uint64_t bytes = nodes * node_bytes;
   const std::uint64_t room = file.size_bytes() > start ? file.size_bytes() - start : 0;
-  if (bytes > 0xFFFFFFFFull || (bytes + 8) * records > room)
+  const bool framed = nodes <= 0xFFFFFFFFull / node_bytes;  // a record's 4-byte marker holds it
+  const std::uint64_t bytes = framed ? nodes * node_bytes : 0;
+  if (!framed || records > room / (bytes + 8))
     file.fail("is cut short or its header is damaged: " + std::to_string(records) + " records of " +
               std::to_string(geometry.nx) + " x " + std::to_string(geometry.ny) +
               " values need more bytes than the file holds");
@@ -229,6 +228,17 @@ std::optional<fs::path> control_file_in(const fs::path& folder, const fs::path* 
 }
 
 }  // namespace
+
+bool limits_in_degrees(const OtisGeometry& geometry) {
+  // Nodes at cell centres: a global grid's limits lie half a cell past the poles (721 rows of
+  // 1/4 degree between -90.125 and 90.125), and past 360 in longitude (0.125 .. 360.125).
+  // Limits stored as float32 are allowed a ten-thousandth of a degree of rounding.
+  const double past_pole_deg = 0.5 * geometry.lat_step_deg() + 1e-4;
+  return geometry.lat_min_deg >= -90.0 - past_pole_deg &&
+         geometry.lat_max_deg <= 90.0 + past_pole_deg && geometry.lon_min_deg >= -360.0 &&
+         geometry.lon_max_deg <= 720.0 &&
+         geometry.lon_max_deg - geometry.lon_min_deg <= 360.0 + 1e-3;
+}
 
 bool OtisGeometry::same_grid(const OtisGeometry& other) const {
   const double tolerance_lon = 1e-3 * lon_step_deg(), tolerance_lat = 1e-3 * lat_step_deg();

@@ -37,6 +37,11 @@ struct OtisGeometry {
   bool same_grid(const OtisGeometry& other) const;
 };
 
+// Whether the limits are degrees of a lat-lon grid: latitudes within the poles but for half a
+// cell (the limits of cell-centred nodes on the poles), longitudes within -360 .. 720 spanning at
+// most 360. Limits that are not are the km of a polar stereographic grid.
+bool limits_in_degrees(const OtisGeometry& geometry);
+
 // A block of cells: columns i0 .. i0 + ni - 1 of rows j0 .. j0 + nj - 1, inside the grid.
 struct CellBlock {
   long i0 = 0, j0 = 0, ni = 0, nj = 0;

@@ -254,7 +254,7 @@ const ErrorCase kCases[] = {
     {"empty_folder", [](const auto& d) { return same(d.path()); },
      "the folder holds no file of a tide atlas family the library reads (it holds nothing); "
      "it reads OTIS binary model (a control file Model_*, h_* elevation files beside a grid file "
-     "grid_*); GOT ASCII grids (<wave>.d); "
+     "grid_*); GOT ASCII grids (<wave>.d or <wave>.d.gz, <wave>load.d); "
      "TPXO atlas NetCDF (h_<wave>_*tpxo*.nc or hf.<wave>_*tpxo*.nc beside "
      "grid_*tpxo*.nc); EOT20 (<WAVE>_ocean_eot20.nc, <WAVE>_load_eot20.nc); HAMTIDE11a "
      "(<wave>.hamtide11a.nc); 2012-generation per-wave NetCDF (<Wave>_FES2012_SLEV.nc); "
@@ -266,7 +266,17 @@ const ErrorCase kCases[] = {
        write_m2_atlas(d.file("xyz9.nc"), fixture::axis(0, 1, 2), fixture::axis(0, 1, 2));
        return same(d.path());
      },
-     "the folder holds no file <wave>.nc or <wave>_<name>.nc for any of the tide "
+     "the folder holds no file <wave>.nc, <wave>_<name>.nc, <wave>x.nc, <wave>load.nc for any "
+     "of the tide constituents " +
+         kWaveList},
+    // GOT 4.x load tides named in another way than the release's: the message names the
+    // GOT file names.
+    {"folder_of_unknown_got_grids",
+     [](const auto& d) {
+       std::ofstream(d.file("m2_load.d")) << "not read\n";
+       return same(d.path());
+     },
+     "the folder holds no file <wave>.d or <wave>.d.gz, <wave>load.d for any of the tide "
      "constituents " +
          kWaveList},
     {"folder_with_corrupt_wave_file",

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "netcdf_fixture.hpp"
@@ -206,6 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
     Families, PerWaveFamilies,
     ::testing::Values(PerWaveCase{"got", "2n2.nc", "longitude", "latitude", "amplitude", "phase",
                                   "cm", 12.0, kTwoN2, 0.12},
+                      // GOT 5.x, FES2014 and FES2022 give cm: so does a file without units
+                      PerWaveCase{"got_without_units", "m2_fes2022.nc", "lon", "lat", "amplitude",
+                                  "phase", nullptr, 30.0, kM2, 0.3},
                       PerWaveCase{"eot20", "MF_ocean_eot20.nc", "lon", "lat", "amplitude", "phase",
                                   nullptr, 3.0, kMf, 0.03},
                       PerWaveCase{"hamtide_2n", "2n.hamtide11a.nc", "LON", "LAT", "AMPL", "PHAS",
@@ -222,6 +227,7 @@ void write_wave(const std::string& path, double amplitude) {
   grid.lat_deg = fixture::axis(40, 1, 3);
   fixture::Variable a, g;
   a.name = "amplitude";
+  a.units = "m";
   a.values.assign(9, amplitude);
   g.name = "phase";
   g.values.assign(9, 45.0);
@@ -241,6 +247,54 @@ TEST(AtlasSets, TheOceanSetIsReadAndTheChoiceSaidInOneLine) {
   EXPECT_EQ(run.lines[0], "WARNING: tide atlas " + dir.path() +
                               " holds the ocean, extrapolated, load sets of per-wave NetCDF "
                               "(GOT 5.x and the like); it reads the ocean set");
+}
+
+TEST(AtlasSets, AFolderOfLoadTidesAloneSaysSo) {
+  fixture::TempDir dir;
+  write_wave(dir.file("m2load.nc"), 0.1);
+  const auto run = fixture::run_extraction(dir.path(), {{41.0, 1.0}});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NEAR(run.amplitude_m[0][kM2], 0.1, 1e-12);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines[0], "WARNING: tide atlas " + dir.path() +
+                              " holds only the load set of per-wave NetCDF (GOT 5.x and the "
+                              "like): it reads load tides, not the ocean tide");
+}
+
+// Amplitude = phase = 0 marks land where the makers mark it so (HAMTIDE11a, FES2022's
+// extrapolated files); elsewhere it is a node of no tide. The cell (40..41 N, 0..1 E) has its
+// SW node at 0, 0 and the other three at 30 cm, 20 degrees.
+TEST(PerWaveLand, AmplitudeAndPhaseZeroIsLandWhereTheMakersMarkItSo) {
+  struct Case {
+    const char* file;
+    const char* amplitude;
+    const char* phase;
+    double expected_m;  // at the cell centre
+  };
+  const Case cases[] = {
+      {"m2.hamtide11a.nc", "AMPL", "PHAS", 0.3},           // the three sea nodes alone
+      {"m2_fes2022.nc", "amplitude", "phase", 0.3},        // likewise
+      {"M2_ocean_eot20.nc", "amplitude", "phase", 0.225},  // four nodes, one of them 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fixture::TempDir dir;
+    fixture::Grid grid;
+    grid.lon_deg = fixture::axis(0, 1, 3);
+    grid.lat_deg = fixture::axis(40, 1, 3);
+    fixture::Variable a, g;
+    a.name = c.amplitude;
+    a.units = "cm";
+    a.values.assign(9, 30.0);
+    g.name = c.phase;
+    g.values.assign(9, 20.0);
+    a.values[0] = g.values[0] = 0.0;
+    fixture::write_netcdf(dir.file(c.file), grid, {a, g});
+    const auto run = fixture::run_extraction(dir.path(), {{40.5, 0.5}});
+    ASSERT_EQ(run.status, 0) << (run.lines.empty() ? "" : run.lines[0]);
+    EXPECT_NEAR(run.amplitude_m[0][kM2], c.expected_m, 1e-6);
+    EXPECT_NEAR(run.phase_deg[0][kM2], 20.0, 1e-4);
+  }
 }
 
 struct RefusedCase {
@@ -305,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "holds no wave of a tide atlas family the library reads (a grid or "
                     "transport file is read beside elevation files); it reads OTIS binary model "
                     "(a control file Model_*, h_* elevation files beside a grid file grid_*); "
-                    "GOT ASCII grids (<wave>.d); TPXO atlas NetCDF "
+                    "GOT ASCII grids (<wave>.d or <wave>.d.gz, <wave>load.d); TPXO atlas NetCDF "
                     "(h_<wave>_*tpxo*.nc or hf.<wave>_*tpxo*.nc beside grid_*tpxo*.nc); EOT20 "
                     "(<WAVE>_ocean_eot20.nc, <WAVE>_load_eot20.nc); HAMTIDE11a "
                     "(<wave>.hamtide11a.nc); 2012-generation per-wave NetCDF "
@@ -322,7 +376,40 @@ INSTANTIATE_TEST_SUITE_P(
                     "files of two atlas families give the same waves (EOT20: "
                     "M2_ocean_eot20.nc; per-wave NetCDF (GOT 5.x and the like): m2.nc); the "
                     "library reads one family's file for each wave: keep one family's files in "
-                    "the folder"}),
+                    "the folder"},
+        // FES2022 as shipped: xz-compressed NetCDF, which is read by offset, not as a stream.
+        RefusedCase{
+            "compressed_folder",
+            [](const fixture::TempDir& d) {
+              // the readme is no atlas file: not named in the line
+              for (const char* name : {"m2_fes2022.nc.xz", "s2_fes2022.nc.xz", "readme.txt.xz"})
+                std::ofstream(d.file(name)) << "xz data";
+              return std::string();
+            },
+            "m2_fes2022.nc.xz, s2_fes2022.nc.xz are compressed, and the library reads "
+            "them only unpacked: unpack them first, with unxz -k '{dir}'/*.xz"},
+        RefusedCase{"compressed_file",
+                    [](const fixture::TempDir& d) {
+                      std::ofstream(d.file("m2.nc.gz")) << "gzip data";
+                      return d.file("m2.nc.gz");
+                    },
+                    "m2.nc.gz is compressed, and the library reads it only unpacked: unpack it "
+                    "first, with gunzip -k '{dir}/m2.nc.gz'",
+                    true},
+        // GOT5.5 unpacked: the top folder holds the sets' subfolders.
+        RefusedCase{"release_top_folder",
+                    [](const fixture::TempDir& d) {
+                      std::filesystem::create_directories(d.file("ocean_tides"));
+                      std::filesystem::create_directories(d.file("load_tides"));
+                      std::filesystem::create_directories(d.file("empty"));
+                      write_wave(d.file("ocean_tides/m2.nc"), 1.0);
+                      write_wave(d.file("load_tides/m2load.nc"), 1.0);
+                      return std::string();
+                    },
+                    "the folder holds no atlas file itself, its subfolders do: load_tides "
+                    "(per-wave NetCDF (GOT 5.x and the like), load set), ocean_tides (per-wave "
+                    "NetCDF (GOT 5.x and the like), ocean set); give the subfolder of the ocean "
+                    "set as the atlas"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,10 +2,12 @@
 // starting the phase block, values that touch in their fixed-width fields, and damaged files
 // refused with an ERROR naming the file and the line.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "base/atlas_error.hpp"
 #include "netcdf_fixture.hpp"
@@ -100,6 +102,46 @@ TEST(GotAsciiGrid, KeepsTheCellsAskedForWithOrWithoutAPhaseHeader) {
   }
 }
 
+// The maker's grid routine writes the title as two lines, before each block; the 4.x releases
+// ship the grids gzipped (m2.d.gz). Both read as the one-line plain file.
+TEST(GotAsciiGrid, ReadsTwoTitleLinesAndGzippedFiles) {
+  std::vector<std::string> lines = grid_lines(true);
+  lines.insert(lines.begin() + 12 + 1, "second half of the phase title");
+  lines.insert(lines.begin() + 1, "second half of the amplitude title");
+  fixture::TempDir dir;
+  save(dir.file("m2.d"), lines);
+  const std::string text = [&lines] {
+    std::string all;
+    for (const std::string& line : lines) all += line + '\n';
+    return all;
+  }();
+  gzFile packed = gzopen(dir.file("m2.d.gz").c_str(), "wb");
+  ASSERT_EQ(gzwrite(packed, text.data(), static_cast<unsigned>(text.size())),
+            static_cast<int>(text.size()));
+  gzclose(packed);
+  for (const char* name : {"m2.d", "m2.d.gz"}) {
+    SCOPED_TRACE(name);
+    const fes::GotAsciiGrid grid(dir.file(name));
+    EXPECT_EQ(grid.header().title,
+              "GOT4.7 M2 ocean tide amplitude (cm)\nsecond half of the amplitude title");
+    EXPECT_EQ(grid.header().nlat, kNlat);
+    std::vector<double> amplitude, phase;
+    grid.read_cells({0, 12, 38}, amplitude, phase);
+    EXPECT_DOUBLE_EQ(amplitude[1], amplitude_at(12, 0));
+    EXPECT_DOUBLE_EQ(phase[2], phase_at(12, 2));
+  }
+  // Damaged compressed data: cut short, or its deflate stream spoilt.
+  std::ifstream in(dir.file("m2.d.gz"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(dir.file("cut.d.gz"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  EXPECT_NE(error_of(dir.file("cut.d.gz"), {0, 38}).find("cut short"), std::string::npos);
+  std::string spoilt = bytes;
+  for (std::size_t k = 20; k < 60; ++k) spoilt[k] = static_cast<char>(0xFF);
+  std::ofstream(dir.file("spoilt.d.gz"), std::ios::binary) << spoilt;
+  EXPECT_NE(error_of(dir.file("spoilt.d.gz"), {0, 38}).find("is damaged"), std::string::npos)
+      << error_of(dir.file("spoilt.d.gz"), {0, 38});
+}
+
 TEST(GotAsciiGrid, ValuesThatFillTheirFieldsAreCutByWidth) {
   fixture::TempDir dir;
   std::vector<std::string> lines = grid_lines(true);
@@ -133,7 +175,8 @@ TEST(GotAsciiGrid, DamagedFilesAreRefusedNamingTheFileAndTheLine) {
       {"text in the amplitude block", with(8, "   1.00   abc   3.00"), "line 9 holds text"},
       {"text in the phase block", with(22, "  12.00    NaN"), "line 23 holds text"},
       {"no grid size", with(1, "   3"), "line 2 should give the grid size"},
-      {"grid size as text", with(1, "  lat lon"), "line 2 should give the grid size"},
+      // taken for the title's second line: the latitude limits stand where the size belongs
+      {"grid size as text", with(1, "  lat lon"), "line 3 gives an impossible grid size"},
       {"grid beyond the file", with(1, " 100000  100000"), "line 2 gives a grid"},
       {"grid of one row", with(1, "    1   13"), "line 2 gives an impossible grid size"},
       {"no format line", with(5, "values follow"), "line 6 should give a Fortran format"},

@@ -5,6 +5,7 @@
 // fill values, the seam of a global grid.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -52,8 +53,8 @@ bool write_fixture(const fs::path& folder, const std::string& to) {
 class MakerLayouts : public ::testing::TestWithParam<MakerLayout> {};
 
 TEST_P(MakerLayouts, ReadAsTheMakersWriteThem) {
-  if (!fs::exists(QUELM_NCGEN)) GTEST_SKIP() << "ncgen (netcdf-bin) is not installed";
-  if (std::system("python3 -c '' 2>/dev/null") != 0) GTEST_SKIP() << "python3 is not installed";
+  ASSERT_TRUE(fs::exists(QUELM_NCGEN)) << "ncgen (netcdf-bin) is not installed";
+  ASSERT_EQ(std::system("python3 -c '' 2>/dev/null"), 0) << "python3 is not installed";
   const MakerLayout& c = GetParam();
   fixture::TempDir dir;
   ASSERT_TRUE(write_fixture(fs::path(QUELM_SOURCE_DIR) / "tests/engine/maker-layouts" / c.folder,
@@ -131,6 +132,23 @@ INSTANTIATE_TEST_SUITE_P(
                      {12.5, 3.0, kK1, 0.1, 0.0}},
                     nullptr,
                     "Model_tiny"},
+        // GOT 4.x ASCII as the maker's grid routine writes it: two title lines, the header
+        // repeated before the phases, 11 values a line and a line for each row's last value,
+        // gzipped; nodes on the limits, 10 S..10 N and 0..330 E, land (999) at (0, 150 E).
+        // The load tide beside it is not read. M2 is 20 + 5 j + i cm, 10 i + 100 j degrees.
+        MakerLayout{"got4",
+                    {// node (0, 90 E), j = 1, i = 3: 28 cm, 130
+                     {0, 90, kM2, 0.28, 130.0},
+                     // across the seam at 0, halfway from 330 E (36 cm, 210) to 0 (25 cm,
+                     // 100): (0.36 e^210i + 0.25 e^100i) / 2 -> 0.1806491 m, 169.441840
+                     {0, 345, kM2, 0.1806491, 169.441840},
+                     // 2/3 of the way from 120 E to the land node: 120 E alone, 29 cm, 140
+                     {0, 140, kM2, 0.29, 140.0},
+                     // the plain k1.d: 3 cm, 45 everywhere
+                     {10, 0, kK1, 0.03, 45.0}},
+                    "reads the ocean set"},
+        // Its load tide named alone: millimetres, 7 mm and 300 everywhere.
+        MakerLayout{"got4", {{0, 90, kM2, 0.007, 300.0}}, "reads load tides", "m2load.d.gz"},
         // NetCDF-4 with 2 x 2 chunks, longitudes 0..360, NaN on land, a load file beside:
         // the ocean file is read and one line says so.
         MakerLayout{"eot20",
@@ -152,6 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, -60, kM2, 0.7, 30.0},
                      // the Mf file: 2 cm, 15 everywhere
                      {0, 60, kMf, 0.02, 15.0}}}),
-    [](const auto& info) { return std::string(info.param.folder); });
+    [](const auto& info) {
+      std::string name = info.param.folder;
+      if (*info.param.argument) name += std::string("_") + info.param.argument;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
 
 }  // namespace

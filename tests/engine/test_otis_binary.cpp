@@ -152,6 +152,38 @@ TEST(OtisModel, AFolderOfOneConstituentBinariesWithoutControlFile) {
             std::vector<std::string>{dir.file("h_s2_tpxo9_atlas_30_v5")});
 }
 
+// Nodes at cell centres: a global grid has its limits half a cell past the poles and past 360
+// (TPXO7.2: 721 rows of 1/4 degree between -90.125 and 90.125, 0.125..360.125).
+TEST(OtisElevationFile, LimitsHalfACellPastThePolesAreAGlobalGrid) {
+  struct Case {
+    Limits limits;  // 4 rows, 5 columns
+    bool degrees;
+  };
+  const Case cases[] = {
+      {{-120.0f, 120.0f, 36.0f, 396.0f}, true},   // rows of 60: nodes -90 .. 90, 72 .. 360
+      {{-90.0f, 90.0f, 0.0f, 360.0f}, true},      // the same within the poles
+      {{-121.0f, 121.0f, 36.0f, 396.0f}, false},  // a row past the poles by more than half
+      {{-120.0f, 0.0f, 36.0f, 396.0f}, false},    // rows of 30: 15 past the pole at most
+      {{-120.0f, 120.0f, 0.0f, 400.0f}, false},   // longitudes spanning more than 360
+  };
+  fixture::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.limits.lat_min) + " .. " + std::to_string(c.limits.lat_max));
+    otis_fixture::elevation_file(kNx, kNy, c.limits, {"m2  "}, std::vector(1, fields(1)[0]))
+        .save(dir.file("h_global"));
+    const std::string message =
+        error_of([&] { fes::OtisElevationFile file(dir.file("h_global")); });
+    if (!c.degrees) {
+      EXPECT_NE(message.find("polar stereographic"), std::string::npos) << message;
+      continue;
+    }
+    ASSERT_EQ(message, "");
+    const fes::OtisElevationFile file(dir.file("h_global"));
+    EXPECT_NEAR(file.geometry().lat_deg(0), -90.0, 1e-9);
+    EXPECT_NEAR(file.geometry().lat_deg(kNy - 1), 90.0, 1e-9);
+  }
+}
+
 TEST(OtisModel, PolarStereographicModelsAreRefused) {
   fixture::TempDir dir;
   // Limits in km, as a polar stereographic model gives them.
@@ -173,6 +205,7 @@ Bytes patched(Bytes bytes, std::size_t offset, std::uint32_t value) {
   return bytes;
 }
 
+// The first `length` bytes, zeros after the end.
 Bytes cut(Bytes bytes, std::size_t length) {
   bytes.data.resize(length);
   return bytes;
@@ -196,6 +229,10 @@ TEST(OtisDamagedFiles, AreRefusedNamingTheFile) {
       {"record shorter than nx * ny", patched(patched(good, header, 8), header + 12, 8),
        "does not hold"},
       {"nx * ny beyond the file", patched(good, 4, 50000), "more bytes than the file holds"},
+      // 8 nx ny is 2^64 + 11 936: wrapped round, two records of it would fit this file
+      {"nx * ny * 8 beyond 64 bits",
+       cut(patched(patched(good, 4, 2147380029), 8, 1073793636), 30000),
+       "more bytes than the file holds"},
       {"absurd constituent count", patched(good, 12, 0x7FFFFFFF), "damaged header"},
       {"count disagrees with the header length", patched(good, 12, 3), "damaged header"},
       {"negative nx", patched(good, 4, 0xFFFFFFFF), "impossible grid size"},
