@@ -170,15 +170,15 @@ GotAsciiHeader read_header(NumberedLines& lines, double text_bytes) {
   header.title = lines.expect("the title line");
   const auto size = size_after_title(lines, header.title);
   const long size_line = lines.number();
+  if (size[0] != std::floor(size[0]) || size[1] != std::floor(size[1]) || size[0] < 2 ||
+      size[1] < 2 || size[0] > 1e7 || size[1] > 1e7)
+    lines.fail("gives an impossible grid size");
   const auto lat = header_numbers(lines, "the latitude limits", 2, 2);
   const auto lon = header_numbers(lines, "the longitude limits", 2, 2);
   header.land_marks = header_numbers(lines, "the value marking land", 1, 2);
   const std::string format = lines.expect("the format line");
   if (!parse_format(format, header.values_per_line, header.width))
     lines.fail("should give a Fortran format such as (11f7.2), not '" + format.substr(0, 80) + "'");
-  if (size[0] != std::floor(size[0]) || size[1] != std::floor(size[1]) || size[0] < 2 ||
-      size[1] < 2 || size[0] > 1e7 || size[1] > 1e7)
-    lines.fail("gives an impossible grid size", size_line);
   header.nlat = static_cast<long>(size[0]);
   header.nlon = static_cast<long>(size[1]);
   // Two blocks of values, each taking at least two characters (a digit and a separator).

@@ -251,10 +251,10 @@ TEST(AtlasSets, TheOceanSetIsReadAndTheChoiceSaidInOneLine) {
 
 TEST(AtlasSets, AFolderOfLoadTidesAloneSaysSo) {
   fixture::TempDir dir;
-  write_wave(dir.file("m2load.nc"), 0.1);
+  write_wave(dir.file("m2load.nc"), 0.125);
   const auto run = fixture::run_extraction(dir.path(), {{41.0, 1.0}});
   ASSERT_EQ(run.status, 0);
-  EXPECT_NEAR(run.amplitude_m[0][kM2], 0.1, 1e-12);
+  EXPECT_NEAR(run.amplitude_m[0][kM2], 0.125, 1e-12);
   ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ(run.lines[0], "WARNING: tide atlas " + dir.path() +
                               " holds only the load set of per-wave NetCDF (GOT 5.x and the "

@@ -158,18 +158,19 @@ TEST(OtisElevationFile, LimitsHalfACellPastThePolesAreAGlobalGrid) {
   struct Case {
     Limits limits;  // 4 rows, 5 columns
     bool degrees;
+    double first_row_deg;  // the southernmost node's latitude
   };
   const Case cases[] = {
-      {{-120.0f, 120.0f, 36.0f, 396.0f}, true},   // rows of 60: nodes -90 .. 90, 72 .. 360
-      {{-90.0f, 90.0f, 0.0f, 360.0f}, true},      // the same within the poles
-      {{-121.0f, 121.0f, 36.0f, 396.0f}, false},  // a row past the poles by more than half
-      {{-120.0f, 0.0f, 36.0f, 396.0f}, false},    // rows of 30: 15 past the pole at most
-      {{-120.0f, 120.0f, 0.0f, 400.0f}, false},   // longitudes spanning more than 360
+      {{-120.0f, 120.0f, 36.0f, 396.0f}, true, -90.0},  // rows of 60: nodes -90 .. 90, 72 .. 360
+      {{-90.0f, 90.0f, 0.0f, 360.0f}, true, -67.5},     // within the poles
+      {{-121.0f, 121.0f, 36.0f, 396.0f}, false, 0.0},   // past the poles by more than half a row
+      {{-120.0f, 0.0f, 36.0f, 396.0f}, false, 0.0},     // rows of 30: 15 past the pole at most
+      {{-120.0f, 120.0f, 0.0f, 400.0f}, false, 0.0},    // longitudes spanning more than 360
   };
   fixture::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.limits.lat_min) + " .. " + std::to_string(c.limits.lat_max));
-    otis_fixture::elevation_file(kNx, kNy, c.limits, {"m2  "}, std::vector(1, fields(1)[0]))
+    otis_fixture::elevation_file(kNx, kNy, c.limits, {"m2  "}, fields(1))
         .save(dir.file("h_global"));
     const std::string message =
         error_of([&] { fes::OtisElevationFile file(dir.file("h_global")); });
@@ -179,8 +180,8 @@ TEST(OtisElevationFile, LimitsHalfACellPastThePolesAreAGlobalGrid) {
     }
     ASSERT_EQ(message, "");
     const fes::OtisElevationFile file(dir.file("h_global"));
-    EXPECT_NEAR(file.geometry().lat_deg(0), -90.0, 1e-9);
-    EXPECT_NEAR(file.geometry().lat_deg(kNy - 1), 90.0, 1e-9);
+    EXPECT_NEAR(file.geometry().lat_deg(0), c.first_row_deg, 1e-9);
+    EXPECT_NEAR(file.geometry().lat_deg(kNy - 1), -c.first_row_deg, 1e-9);
   }
 }
 

@@ -2,10 +2,10 @@
 //   damage_campaign BINDIR WORKDIR VARIANTS [FIRST]
 // Writes two small deflated, chunked NetCDF-4 atlases of the 14 waves into WORKDIR/seed, one
 // single file and one folder of per-wave files, copies the OTIS model and the GOT ASCII grid of
-// tests/hardening/atlases/ beside them, then runs variants FIRST to FIRST+VARIANTS-1.
-// Variant v damages a copy of one atlas file, cut short or with bytes changed in its first
-// 8 KiB or anywhere, drawn from a generator seeded with v alone, so a variant is the same on
-// every run; the layout, the tool and the kind of damage take turns. Each run must either
+// tests/hardening/atlases/ beside them (the grid also gzipped), then runs variants FIRST to
+// FIRST+VARIANTS-1. Variant v damages a copy of one atlas file, cut short or with bytes changed in
+// its first 8 KiB or anywhere, drawn from a generator seeded with v alone, so a variant is the same
+// on every run; the layout, the tool and the kind of damage take turns. Each run must either
 // complete (status 1, its output written) or be refused (status -1) with an ERROR line naming
 // the atlas (the damaged file, or for a folder the folder or one of its files: a reader that
 // dies may die in another wave's file than the damaged one), leaving the folder as it was. A run
@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -92,12 +93,13 @@ void write_atlas(const std::string& path, const std::vector<std::string>& prefix
   check(nc_close(ncid), "close " + path);
 }
 
-enum Layout { kSingleFile, kPerWave, kOtis, kGotAscii };
-const char* const kLayoutNames[] = {"single file", "folder", "OTIS model", "GOT ASCII grid"};
+enum Layout { kSingleFile, kPerWave, kOtis, kGotAscii, kGotGzipped, kLayouts };
+const char* const kLayoutNames[] = {"single file", "folder", "OTIS model", "GOT ASCII grid",
+                                    "gzipped GOT ASCII grid"};
 // The seed folder of each folder layout and the files a variant may damage in it.
-const char* const kLayoutFolders[] = {"", "folder", "otis", "got"};
+const char* const kLayoutFolders[] = {"", "folder", "otis", "got", "got-gz"};
 const std::vector<std::string> kLayoutFiles[] = {
-    {}, {}, {"h_small", "grid_small", "Model_small"}, {"m2.d"}};
+    {}, {}, {"h_small", "grid_small", "Model_small"}, {"m2.d"}, {"m2.d.gz"}};
 
 std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -217,6 +219,14 @@ int main(int argc, char** argv) {
     write_atlas((seed / "folder" / (std::string(wave) + ".nc")).string(), {""});
   fs::copy(fs::path(QUELM_HARDENING_ATLASES) / "otis", seed / "otis");
   fs::copy(fs::path(QUELM_HARDENING_ATLASES) / "got", seed / "got");
+  fs::create_directories(seed / "got-gz");
+  const std::string grid = read_bytes((seed / "got" / "m2.d").string());
+  gzFile packed = gzopen((seed / "got-gz" / "m2.d.gz").string().c_str(), "wb");
+  if (packed == nullptr ||
+      gzwrite(packed, grid.data(), static_cast<unsigned>(grid.size())) !=
+          static_cast<int>(grid.size()) ||
+      gzclose(packed) != Z_OK)
+    throw std::runtime_error("cannot write the gzipped GOT grid");
   // Points on each atlas's grid, at sea and on land.
   const std::string netcdf_points = "-9.5 38.7\n0.3 40.2\n-15.2 32.4\n";
   const std::string text_binary_points = "-15.5 -4\n-12 3\n5.2 -5.1\n";
@@ -225,10 +235,10 @@ int main(int argc, char** argv) {
   const fs::path run = work / "run";
   for (long v = first; v < first + variants; ++v) {
     Generator random{static_cast<std::uint64_t>(v)};
-    const Layout layout = static_cast<Layout>(v % 4);
+    const Layout layout = static_cast<Layout>(v % kLayouts);
     const bool folder = layout != kSingleFile;
-    const bool pred = v / 4 % 2 == 1;
-    const Kind kind = static_cast<Kind>(v / 8 % 3);
+    const bool pred = v / kLayouts % 2 == 1;
+    const Kind kind = static_cast<Kind>(v / (2 * kLayouts) % 3);
     fs::remove_all(run);
     fs::create_directories(run);
     std::string damaged;  // the damaged file, as the tools name it
