@@ -11,11 +11,11 @@
 #include <type_traits>
 
 #include "base/atlas_error.hpp"
+#include "base/constituents.hpp"
 #include "base/messages.hpp"
 #include "job_reading/point_waves.hpp"
 #include "job_reading/reader_process.hpp"
 #include "reading/atlas_family.hpp"
-#include "tide_model/constituents.hpp"
 
 namespace fes {
 

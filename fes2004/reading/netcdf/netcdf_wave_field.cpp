@@ -1,5 +1,5 @@
 // Reading one wave from a NetCDF file, block by block or gathered.
-#include "reading/netcdf_wave_field.hpp"
+#include "reading/netcdf/netcdf_wave_field.hpp"
 
 #include <array>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "base/constants.hpp"
-#include "reading/netcdf_types.hpp"
-#include "reading/stored_cells.hpp"
+#include "reading/netcdf/netcdf_types.hpp"
+#include "reading/netcdf/stored_cells.hpp"
 
 namespace fes {
 

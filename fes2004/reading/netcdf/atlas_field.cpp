@@ -1,12 +1,12 @@
 // Missing-value marks, packing and units of atlas variables.
-#include "reading/atlas_field.hpp"
+#include "reading/netcdf/atlas_field.hpp"
 
 #include <cctype>
 #include <cmath>
 #include <string>
 
 #include "base/names.hpp"
-#include "reading/netcdf_types.hpp"
+#include "reading/netcdf/netcdf_types.hpp"
 
 namespace fes {
 

@@ -1,5 +1,5 @@
 // Fortran unformatted sequential records read by offset.
-#include "reading/fortran_records.hpp"
+#include "reading/otis/fortran_records.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // OTIS binary tide models: headers checked against the file before any read, cells by offset.
-#include "reading/otis_binary.hpp"
+#include "reading/otis/otis_binary.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The per-wave NetCDF families: names, variables, units.
-#include "reading/netcdf_per_wave.hpp"
+#include "reading/netcdf/netcdf_per_wave.hpp"
 
 #include "base/names.hpp"
-#include "reading/netcdf_header_check.hpp"
-#include "reading/netcdf_wave_field.hpp"
+#include "reading/netcdf/netcdf_header_check.hpp"
+#include "reading/netcdf/netcdf_wave_field.hpp"
 
 namespace fes {
 

@@ -1,5 +1,5 @@
 // Opening an OTIS binary model as atlas waves.
-#include "reading/otis_atlas.hpp"
+#include "reading/otis/otis_atlas.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "angles.h"
 #include "base/atlas_error.hpp"
 #include "base/names.hpp"
-#include "reading/otis_binary.hpp"
+#include "reading/otis/otis_binary.hpp"
 
 namespace fes {
 

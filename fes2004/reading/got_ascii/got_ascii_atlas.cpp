@@ -1,5 +1,5 @@
 // Opening GOT ASCII grids as atlas waves.
-#include "reading/got_ascii_atlas.hpp"
+#include "reading/got_ascii/got_ascii_atlas.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "angles.h"
 #include "base/atlas_error.hpp"
 #include "base/names.hpp"
-#include "reading/got_ascii_grid.hpp"
+#include "reading/got_ascii/got_ascii_grid.hpp"
 
 namespace fes {
 

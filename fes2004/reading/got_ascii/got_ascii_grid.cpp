@@ -1,5 +1,5 @@
 // GOT 4.x ASCII grids: the header checked, the values of chosen cells kept in one pass.
-#include "reading/got_ascii_grid.hpp"
+#include "reading/got_ascii/got_ascii_grid.hpp"
 
 #include <cctype>
 #include <cmath>

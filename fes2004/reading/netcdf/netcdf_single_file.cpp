@@ -1,9 +1,9 @@
 // Opening our single-file NetCDF layout.
-#include "reading/netcdf_single_file.hpp"
+#include "reading/netcdf/netcdf_single_file.hpp"
 
 #include "base/names.hpp"
-#include "reading/netcdf_header_check.hpp"
-#include "reading/netcdf_wave_field.hpp"
+#include "reading/netcdf/netcdf_header_check.hpp"
+#include "reading/netcdf/netcdf_wave_field.hpp"
 
 namespace fes {
 

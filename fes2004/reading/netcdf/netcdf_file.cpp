@@ -1,5 +1,5 @@
 // Thin wrapper over the netCDF-C calls the atlas reader needs.
-#include "reading/netcdf_file.hpp"
+#include "reading/netcdf/netcdf_file.hpp"
 
 #include <fcntl.h>
 #include <netcdf_mem.h>
@@ -13,7 +13,7 @@
 #include "base/atlas_error.hpp"
 #include "base/file_in_hand.hpp"
 #include "base/names.hpp"
-#include "reading/netcdf_header_check.hpp"
+#include "reading/netcdf/netcdf_header_check.hpp"
 
 namespace fes {
 

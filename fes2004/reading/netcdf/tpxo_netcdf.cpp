@@ -1,12 +1,12 @@
 // Opening the NetCDF releases of the TPXO atlases.
-#include "reading/tpxo_netcdf.hpp"
+#include "reading/netcdf/tpxo_netcdf.hpp"
 
 #include <cmath>
 
 #include "base/atlas_error.hpp"
 #include "base/names.hpp"
-#include "reading/netcdf_header_check.hpp"
-#include "reading/netcdf_wave_field.hpp"
+#include "reading/netcdf/netcdf_header_check.hpp"
+#include "reading/netcdf/netcdf_wave_field.hpp"
 
 namespace fes {
 
