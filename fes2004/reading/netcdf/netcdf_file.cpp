@@ -59,9 +59,7 @@ NetcdfFile::~NetcdfFile() {
   if (map_) ::munmap(map_, map_bytes_);
 }
 
-void NetcdfFile::fail(const std::string& what) const {
-  throw AtlasError("tide atlas " + path_ + ": " + what);
-}
+void NetcdfFile::fail(const std::string& what) const { throw AtlasError(path_, what); }
 
 void NetcdfFile::check(int status, const std::string& doing) const {
   if (status != NC_NOERR) fail(doing + " failed (" + nc_strerror(status) + ")");
