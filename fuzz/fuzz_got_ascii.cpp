@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/atlas_error.hpp"
-#include "reading/got_ascii_grid.hpp"
+#include "reading/got_ascii/got_ascii_grid.hpp"
 #include "support.h"
 
 namespace {

@@ -83,10 +83,10 @@ void refuse_compressed(const std::string& path, const AtlasFiles& all,
   std::vector<std::string> names;
   for (const std::string& file : atlas_files) names.push_back(file_name(file));
   const bool one = atlas_files.size() == 1;
-  throw AtlasError("tide atlas " + path + ": " + name_list(names) + (one ? " is" : " are") +
-                   " compressed, and the library reads " + (one ? "it" : "them") +
-                   " only unpacked: unpack " + (one ? "it" : "them") + " first, with " +
-                   unpack_command(atlas_files.front(), !one));
+  throw AtlasError(path, name_list(names) + (one ? " is" : " are") +
+                             " compressed, and the library reads " + (one ? "it" : "them") +
+                             " only unpacked: unpack " + (one ? "it" : "them") + " first, with " +
+                             unpack_command(atlas_files.front(), !one));
 }
 
 // The subfolders of `folder` holding atlas files, each with the family and the sets found:
@@ -144,20 +144,23 @@ Atlas::Atlas(const std::string& path, const WaveLookup& lookup) {
                               [](const FamilyClaim& claim) { return !holds_waves(claim); }),
                claims.end());
   if (claims.empty() && !all.folder)
-    throw AtlasError("tide atlas " + path + ": holds no wave of a tide atlas family the " +
-                     "library reads (a grid or transport file is read beside elevation " +
-                     "files); it reads " + families_read());
+    throw AtlasError(path,
+                     "holds no wave of a tide atlas family the "
+                     "library reads (a grid or transport file is read beside elevation "
+                     "files); it reads " +
+                         families_read());
   if (claims.empty()) {
     const std::vector<std::string> subfolders = atlas_subfolders(path);
     if (!subfolders.empty())
-      throw AtlasError("tide atlas " + path + ": the folder holds no atlas file itself, its " +
-                       "subfolders do: " + name_list(subfolders) + "; give the subfolder of " +
-                       "the ocean set as the atlas");
+      throw AtlasError(path, "the folder holds no atlas file itself, its subfolders do: " +
+                                 name_list(subfolders) +
+                                 "; give the subfolder of the ocean set as the atlas");
     std::vector<std::string> found;
     for (const std::string& file : all.files) found.push_back(file_name(file));
-    throw AtlasError("tide atlas " + path + ": the folder holds no file of a tide atlas family " +
-                     "the library reads (it holds " + name_list(found) + "); it reads " +
-                     families_read());
+    throw AtlasError(path,
+                     "the folder holds no file of a tide atlas family "
+                     "the library reads (it holds " +
+                         name_list(found) + "); it reads " + families_read());
   }
   // Each family's files of its chosen set, those of known waves, once each.
   std::vector<std::vector<FamilyFile>> chosen;
@@ -190,8 +193,8 @@ Atlas::Atlas(const std::string& path, const WaveLookup& lookup) {
     std::string patterns;
     for (const FamilyClaim& claim : claims)
       patterns += (patterns.empty() ? "" : " or ") + std::string(claim.family->files);
-    throw AtlasError("tide atlas " + path + ": the folder holds no file " + patterns +
-                     " for any of the tide constituents " + atlas_wave_list());
+    throw AtlasError(path, "the folder holds no file " + patterns +
+                               " for any of the tide constituents " + atlas_wave_list());
   }
   for (std::size_t k = 0; k < claims.size(); ++k) {
     for (AtlasWave& wave : claims[k].family->open(chosen[k], all, lookup, warnings_)) {
@@ -229,9 +232,9 @@ void Atlas::check_one_family_per_wave(const std::string& path,
         (found.empty() ? "" : "; ") + std::string(claims[k].family->name) + ": " + name_list(names);
   }
   if (clash)
-    throw AtlasError("tide atlas " + path + ": files of two atlas families give the same waves (" +
-                     found + "); the library reads one family's file for each wave: keep one " +
-                     "family's files in the folder");
+    throw AtlasError(path, "files of two atlas families give the same waves (" + found +
+                               "); the library reads one family's file for each wave: keep one " +
+                               "family's files in the folder");
 }
 
 std::vector<FamilyFile> Atlas::keep_known_waves(const std::string& path,
@@ -246,12 +249,12 @@ std::vector<FamilyFile> Atlas::keep_known_waves(const std::string& path,
     }
     const int constituent = lookup(file.wave);
     if (constituent < 0) {
-      warnings_.push_back("tide atlas " + path + ": file " + file.path + " holds wave " +
-                          file.wave +
-                          ", which the constituent table does not know; it is left out");
+      warnings_.push_back(
+          atlas_message(path, "file " + file.path + " holds wave " + file.wave +
+                                  ", which the constituent table does not know; it is left out"));
     } else if (std::find(held.begin(), held.end(), constituent) != held.end()) {
-      warnings_.push_back("tide atlas " + path + ": file " + file.path +
-                          " is not read, an earlier file holds the same wave");
+      warnings_.push_back(atlas_message(
+          path, "file " + file.path + " is not read, an earlier file holds the same wave"));
     } else {
       held.push_back(constituent);
       kept.push_back(file);

@@ -1,7 +1,7 @@
 // The GOT ASCII family: one text grid per wave, <wave>.d or <wave>.d.gz
-// (reading/got_ascii_grid.hpp), the ocean tides in cm; the load tides, <wave>load.d, in mm. The
-// text is read from its start, so each job gathers its cells first and takes them in one pass per
-// file.
+// (reading/got_ascii/got_ascii_grid.hpp), the ocean tides in cm; the load tides, <wave>load.d,
+// in mm. The text is read from its start, so each job gathers its cells first and takes them in
+// one pass per file.
 #pragma once
 
 #include "reading/atlas_family.hpp"

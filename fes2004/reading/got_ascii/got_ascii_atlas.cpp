@@ -1,30 +1,25 @@
 // Opening GOT ASCII grids as atlas waves.
-#include "reading/got_ascii_atlas.hpp"
+#include "reading/got_ascii/got_ascii_atlas.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 
-#include "angles.h"
 #include "base/atlas_error.hpp"
+#include "base/constants.hpp"
 #include "base/names.hpp"
-#include "reading/got_ascii_grid.hpp"
+#include "reading/got_ascii/got_ascii_grid.hpp"
 
 namespace fes {
 
 namespace {
 
-// The ocean tides are in cm, the load tides in mm (the GOT 4.x releases' model definitions as
-// the independent Python reader carries them: a scale of 1/100 and 1/1000 to metres).
-constexpr double kMetresPerCentimetre = 0.01;
-constexpr double kMetresPerMillimetre = 0.001;
-
 GridAxis node_axis(const GotAsciiHeader& header, bool longitude, const std::string& path) {
   return axis_of_nodes(
       longitude ? header.nlon : header.nlat,
       [&](long k) { return longitude ? header.lon_deg(k) : header.lat_deg(k); }, longitude,
-      "tide atlas " + path + ": its " + (longitude ? "longitude" : "latitude") + " axis ");
+      atlas_message(path, std::string("its ") + (longitude ? "longitude" : "latitude") + " axis "));
 }
 
 // The constants of the cells of one job, gathered in one pass over the file.
@@ -56,7 +51,7 @@ class GatheredGotNodes : public NodeValues {
         if (at == cells_.end() || *at != wanted) continue;
         const std::size_t n = static_cast<std::size_t>(at - cells_.begin());
         if (std::isnan(amplitude_[n]) || std::isnan(phase_deg_[n])) continue;
-        node = WaveConstant{amplitude_[n] * metres_per_unit_, quelm::wrap_deg(phase_deg_[n])};
+        node = WaveConstant{amplitude_[n] * metres_per_unit_, wrap_deg(phase_deg_[n])};
       }
     }
   }
@@ -121,6 +116,8 @@ std::vector<AtlasWave> open_got_ascii(const std::vector<FamilyFile>& chosen,
                                       const AtlasFiles& /*all*/, const WaveLookup& lookup,
                                       std::vector<std::string>& /*warnings*/) {
   std::vector<AtlasWave> waves;
+  // The ocean tides are in cm, the load tides in mm (the GOT 4.x model definitions of the
+  // independent Python reader, pyTMD: a scale of 1/100 and 1/1000 to metres).
   for (const FamilyFile& found : chosen)
     waves.push_back(
         {lookup(found.wave), found.wave,
