@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(out != nullptr);
   require(size == 0 || gzwrite(out, data, static_cast<unsigned>(size)) == static_cast<int>(size));
   gzclose(out);
-  read_grid(packed, static_cast<double>(size));
+  // The reader bounds a gzip file's text by deflate's largest inflation of its size.
+  read_grid(packed, static_cast<double>(std::filesystem::file_size(packed)) * kMaxInflation);
   return 0;
 }
