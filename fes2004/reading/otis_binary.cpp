@@ -343,8 +343,7 @@ void OtisGridFile::read_wet_cells(const std::vector<std::uint64_t>& cells,
 }
 
 bool is_otis_elevation_name(const std::string& path) {
-  const fs::path file(path);
-  return !is_netcdf_name(file) && (starts_with_name(file, "h_") || starts_with_name(file, "hf."));
+  return starts_with_name(path, "h_") || starts_with_name(path, "hf.");
 }
 
 bool looks_like_otis_file(const std::string& path) {
@@ -374,8 +373,7 @@ OtisModel locate_otis_model(const std::string& path) {
     if (is_otis_elevation_name(file.string())) model.elevation_files.push_back(file.string());
     if (starts_with_name(file, "grid_") && model.grid_file.empty()) model.grid_file = file.string();
   }
-  if (!folder_given && is_otis_elevation_name(given.string()))
-    model.elevation_files = {given.string()};
+  if (!folder_given && is_otis_elevation_name(path)) model.elevation_files = {given.string()};
   if (model.elevation_files.empty() || model.grid_file.empty())
     throw AtlasError("tide atlas " + path +
                      ": holds no OTIS model (a control file Model_*, or elevation files h_* "

@@ -105,13 +105,11 @@ struct OtisModel {
 // and grid files, relative to its folder when not found as written), the elevation, transport
 // or grid file of a control file in the same folder, a folder holding a control file, or else
 // a folder (or a file in it) of elevation files `h_*` or `hf.*` beside one grid file `grid_*`.
-// Throws
-// AtlasError naming the path when no model is found, and for a control file whose fourth line
-// names a conversion from km (a polar stereographic model).
+// Throws AtlasError naming the path when no model is found, and for a control file whose fourth
+// line names a conversion from km (a polar stereographic model).
 OtisModel locate_otis_model(const std::string& path);
 
-// Whether a file name is that of an OTIS elevation file: h_* (h_tpxo9.v1, h_m2_..._atlas_...),
-// or hf.* of the compact atlas releases (hf.tpxo8_atlas_30_v1); any case.
+// Whether a file's name is an OTIS elevation file's: h_* (hf.* for the compact atlas binaries).
 bool is_otis_elevation_name(const std::string& path);
 
 // Whether the bytes of `path` open like an OTIS elevation or grid file: a first record
