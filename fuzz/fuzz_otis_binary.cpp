@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/atlas_error.hpp"
-#include "reading/otis_binary.hpp"
-#include "reading/otis_local_solutions.hpp"
+#include "reading/otis/otis_binary.hpp"
+#include "reading/otis/otis_local_solutions.hpp"
 #include "support.h"
 
 namespace {

@@ -1,13 +1,14 @@
 // Opening the NetCDF releases of the TPXO atlases.
-#include "reading/tpxo_netcdf.hpp"
+#include "reading/netcdf/tpxo_netcdf.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/atlas_error.hpp"
+#include "base/constants.hpp"
 #include "base/names.hpp"
-#include "reading/netcdf_header_check.hpp"
-#include "reading/netcdf_wave_field.hpp"
+#include "reading/netcdf/netcdf_header_check.hpp"
+#include "reading/netcdf/netcdf_wave_field.hpp"
 
 namespace fes {
 
@@ -102,8 +103,8 @@ std::vector<AtlasWave> open_tpxo_netcdf(const std::vector<FamilyFile>& chosen,
   std::vector<AtlasWave> waves;
   if (elevations.empty()) return waves;
   if (grids.empty())
-    throw AtlasError("tide atlas " + elevations.front()->path +
-                     ": has no grid file grid_*tpxo*.nc beside it (its depths mark land)");
+    throw AtlasError(elevations.front()->path,
+                     "has no grid file grid_*tpxo*.nc beside it (its depths mark land)");
   for (const FamilyFile* found : elevations) {
     const auto shared = std::make_shared<const NetcdfFile>(found->path);
     const NetcdfFile& file = *shared;
@@ -126,7 +127,6 @@ std::vector<AtlasWave> open_tpxo_netcdf(const std::vector<FamilyFile>& chosen,
     if (!real || !imaginary) file.fail("has no hRe and hIm variables");
     if (stored_lon_major(file, *real, lon, lat) != grid->lon_major)
       grid->file->fail("contradicts " + found->path + ": other order of nx and ny");
-    constexpr double kMetresPerMillimetre = 0.001;
     waves.push_back(
         {lookup(found->wave), found->wave,
          make_wave_field(shared, {*real, *imaginary, Pairing::real_imaginary, kMetresPerMillimetre},

@@ -1,5 +1,5 @@
 // Opening an OTIS binary model as atlas waves.
-#include "reading/otis_atlas.hpp"
+#include "reading/otis/otis_atlas.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "angles.h"
 #include "base/atlas_error.hpp"
 #include "base/names.hpp"
-#include "reading/otis_binary.hpp"
-#include "reading/otis_local_solutions.hpp"
+#include "reading/otis/otis_binary.hpp"
+#include "reading/otis/otis_local_solutions.hpp"
 
 namespace fes {
 
@@ -44,7 +43,7 @@ GridAxis centre_axis(const OtisGeometry& grid, bool longitude, const std::string
   return axis_of_nodes(
       longitude ? grid.nx : grid.ny,
       [&](long k) { return longitude ? grid.lon_deg(k) : grid.lat_deg(k); }, longitude,
-      "tide atlas " + path + ": its grid ");
+      atlas_message(path, "its grid "));
 }
 
 // The compact atlas release stores local solutions at finer resolution after its global
@@ -58,12 +57,13 @@ void warn_of_local_solutions(const OtisElevationFile& elevation,
   for (const OtisLocalSolution& local : locals)
     names += (names.empty() ? "" : ", ") + (local.name.empty() ? "unnamed" : local.name);
   const OtisGeometry& grid = elevation.geometry();
-  warnings.push_back("tide atlas " + elevation.path() + ": holds " + std::to_string(locals.size()) +
-                     (locals.size() == 1 ? " local solution" : " local solutions") +
-                     " at finer resolution after its global grid (" + names +
-                     "), not read: the waves come from the global grid alone, " +
-                     std::to_string(grid.nx) + " x " + std::to_string(grid.ny) +
-                     " nodes; the NetCDF release of the atlas has them at full resolution");
+  warnings.push_back(atlas_message(
+      elevation.path(), "holds " + std::to_string(locals.size()) +
+                            (locals.size() == 1 ? " local solution" : " local solutions") +
+                            " at finer resolution after its global grid (" + names +
+                            "), not read: the waves come from the global grid alone, " +
+                            std::to_string(grid.nx) + " x " + std::to_string(grid.ny) +
+                            " nodes; the NetCDF release of the atlas has them at full resolution"));
 }
 
 class OtisNodes : public NodeValues {
@@ -84,11 +84,9 @@ class OtisNodes : public NodeValues {
         out[n].reset();
         continue;
       }
-      // OTIS complex elevation h: amplitude |h|, Greenwich phase lag atan2(-Im h, Re h)
-      // (Egbert & Erofeeva 2002, OTPS README).
+      // OTIS complex elevation h, in the file's unit (Egbert & Erofeeva 2002, OTPS README).
       const std::complex<double> h(values[n].real(), values[n].imag());
-      out[n] = WaveConstant{std::abs(h) * unit_m,
-                            quelm::wrap_deg(std::atan2(-h.imag(), h.real()) * quelm::kRadToDeg)};
+      out[n] = WaveConstant{std::abs(h) * unit_m, phase_lag_deg(h.real(), h.imag())};
     }
   }
 
@@ -159,15 +157,15 @@ std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const At
     if (found.companion) continue;
     const auto elevation = std::make_shared<const OtisElevationFile>(found.path);
     if (!elevation->geometry().same_grid(grid->geometry()))
-      throw AtlasError("tide atlas " + grid->path() + ": contradicts " + found.path +
-                       ": other nx, ny or limits");
+      throw AtlasError(grid->path(), "contradicts " + found.path + ": other nx, ny or limits");
     warn_of_local_solutions(*elevation, warnings);
     for (std::size_t c = 0; c < elevation->constituents().size(); ++c) {
       const std::string& name = elevation->constituents()[c];
       const int constituent = lookup(name);
       if (constituent < 0) {
-        warnings.push_back("tide atlas " + found.path + ": constituent " + name +
-                           ", which the constituent table does not know, is left out");
+        warnings.push_back(atlas_message(
+            found.path,
+            "constituent " + name + ", which the constituent table does not know, is left out"));
         continue;
       }
       waves.push_back({constituent, name,

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "reading/otis_binary.hpp"
+#include "reading/otis/otis_binary.hpp"
 
 namespace fes {
 

@@ -1,5 +1,5 @@
 // Walking the local solutions after the global records of a compact atlas binary.
-#include "reading/otis_local_solutions.hpp"
+#include "reading/otis/otis_local_solutions.hpp"
 
 #include <cctype>
 
