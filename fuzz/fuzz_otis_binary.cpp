@@ -1,6 +1,7 @@
-// The OTIS binary reader on arbitrary bytes, taken as an elevation file, as a grid file and as
-// a control file: every open either succeeds or throws AtlasError, and a file that opens
-// gives its corner cells and a block, reading only inside the file.
+// The OTIS binary reader on arbitrary bytes, taken as an elevation file (with the local
+// solutions of a compact atlas binary after its global records), as a grid file and as a
+// control file: every open either succeeds or throws AtlasError, and a file that opens gives
+// its corner cells and a block, reading only inside the file.
 #include <algorithm>
 #include <complex>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "base/atlas_error.hpp"
 #include "reading/otis/otis_binary.hpp"
+#include "reading/otis/otis_local_solutions.hpp"
 #include "support.h"
 
 namespace {
@@ -26,6 +28,10 @@ void read_elevations(const std::string& path) {
       file.read_cells(static_cast<int>(c), cells, values.data());
       file.read_block(static_cast<int>(c), block, values.data());
     }
+    // The local solutions of a compact atlas binary after the global records.
+    const fes::FortranRecords records(path);
+    for (const auto& local : fes::read_otis_local_solutions(records, fes::otis_global_end(file)))
+      require(local.nodes >= 1 && !local.constituents.empty());
   } catch (const fes::AtlasError&) {
   }
 }

@@ -106,10 +106,35 @@ INSTANTIATE_TEST_SUITE_P(
                      {-5.0, 101.0, kM2, 0.1104536, 174.805571},
                      // halfway from (101.5 E, 5.5 S) to the land node: -250 alone
                      {-5.5, 102.0, kM2, 0.25, 180.0}}},
-        // The 8 release: lon_z and lat_z over (nx, ny); the cell of four nodes around
-        // (50.5 N, 0.5 E): (200 + 100i + 400 - 100i + 0 + 300i + 200 + 100i) / 4 = 200 + 100i
-        // -> 0.2236068 m, lag atan2(-100, 200) = -26.565051
-        MakerLayout{"tpxo8", {{50.5, 0.5, kM2, 0.2236068, 333.434949}}},
+        // The 8 release: lon_z and lat_z over (nx, ny), each wave on the grid of its own grid
+        // file: M2 at 1/2 degree beside grid_tpxo8atlas_30_v1.nc, Mf at 1 degree beside
+        // grid_tpxo8_atlas6.nc, whose mask alone makes (1.5 E, 51.5 N) land.
+        MakerLayout{"tpxo8",
+                    {// the cell of four nodes around (50.5 N, 0.5 E): (200 + 100i + 400 - 100i
+                     // + 0 + 300i + 200 + 100i) / 4 = 200 + 100i -> 0.2236068 m,
+                     // lag atan2(-100, 200) = -26.565051
+                     {50.5, 0.5, kM2, 0.2236068, 333.434949},
+                     // Mf node (0.5 E, 50.5 N): 10 mm, lag 0
+                     {50.5, 0.5, kMf, 0.01, 0.0},
+                     // Mf cell centre, its NE corner land: (10 + 0 - 20i + 30 + 10i) / 3
+                     // = (40 - 10i) / 3 mm -> 0.0137437 m, lag atan2(10, 40) = 14.036243
+                     {51.0, 1.0, kMf, 0.0137437, 14.036243}}},
+        // The compact binary release of TPXO8-atlas, its folder as distributed (no control
+        // file): the OTIS global grid, nodes at cell centres of 40..43 N and 0..4 E, metres,
+        // land at (3.5 E, 42.5 N); its local solution (values 9 + 9i) is not read, one line
+        // says so.
+        MakerLayout{"tpxo8compact",
+                    {// node (1.5 E, 41.5 N), inside the local solution: 0.2 - 0.1i
+                     // -> 0.2236068 m, lag atan2(0.1, 0.2)
+                     {41.5, 1.5, kM2, 0.2236068, 26.565051},
+                     // K1 there: 0.05i -> 0.05 m, lag atan2(-0.05, 0) = -90
+                     {41.5, 1.5, kK1, 0.05, 270.0},
+                     // cell centre: (3 (0.3 + 0.4i) + 0.2 - 0.1i) / 4 = 0.275 + 0.275i
+                     // -> 0.3889087 m, lag -45
+                     {41.0, 1.0, kM2, 0.3889087, 315.0},
+                     // halfway from (2.5 E, 42.5 N) to the land node: 0.3 + 0.4i alone
+                     {42.5, 3.0, kM2, 0.5, 306.869898}},
+                    "at finer resolution after its global grid (tiny_patch), not read"},
         // latitude/longitude, float coordinates, cm, a _FillValue on land at (0, 180 E).
         MakerLayout{"got5",
                     {// node (0, 90 E): 60 cm, 200

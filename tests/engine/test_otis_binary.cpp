@@ -10,6 +10,7 @@
 #include "netcdf_fixture.hpp"
 #include "otis_fixture.hpp"
 #include "reading/otis/otis_binary.hpp"
+#include "reading/otis/otis_local_solutions.hpp"
 
 namespace {
 
@@ -285,6 +286,81 @@ TEST(OtisModel, NoModelOrAShortControlFileIsAnError) {
   std::ofstream(dir.file("Model_short")) << "h_model\n";
   EXPECT_NE(error_of([&] { fes::locate_otis_model(dir.file("Model_short")); }).find("has 1 lines"),
             std::string::npos);
+}
+
+// The compact atlas binaries: after the global records, local solutions of a header record
+// (nx, ny, nc, nz, limits, nc names, a 20-character name), a record of nz column then nz row
+// indices and one record of nz complex values per constituent (the layout the pyTMD reader of
+// hf.tpxo8_atlas_30_v1 takes).
+Bytes with_local_solution(Bytes bytes, int nodes = 3) {
+  bytes.record([&](Bytes& r) {
+    r.int32(4), r.int32(2), r.int32(2), r.int32(nodes);
+    r.float32(-1.0f), r.float32(0.0f), r.float32(10.5f), r.float32(11.0f);
+    r.text("m2  k1  "),
+        r.text(std::string("tiny patch\x01") + std::string(9, ' '));  // 20 characters
+  });
+  bytes.record([&](Bytes& r) {
+    for (int k = 0; k < nodes; ++k) r.int32(1 + k);
+    for (int k = 0; k < nodes; ++k) r.int32(1 + k % 2);
+  });
+  for (int c = 0; c < 2; ++c)
+    bytes.record([&](Bytes& r) {
+      for (int k = 0; k < 2 * nodes; ++k) r.float32(9.0f);
+    });
+  return bytes;
+}
+
+TEST(OtisLocalSolutions, AreFoundAfterTheGlobalRecords) {
+  fixture::TempDir dir;
+  with_local_solution(with_local_solution(two_waves()), 1).save(dir.file("hf.compact"));
+  two_waves().save(dir.file("h_plain"));
+  const fes::OtisElevationFile compact(dir.file("hf.compact"));
+  const auto locals = fes::read_otis_local_solutions(fes::FortranRecords(compact.path()),
+                                                     fes::otis_global_end(compact));
+  ASSERT_EQ(locals.size(), 2u);
+  EXPECT_EQ(locals[0].name, "tiny patch");
+  EXPECT_EQ(locals[1].nodes, 1);
+  EXPECT_EQ(locals[0].nx, 4);
+  EXPECT_EQ(locals[0].constituents, (std::vector<std::string>{"m2", "k1"}));
+  const fes::OtisElevationFile plain(dir.file("h_plain"));
+  EXPECT_TRUE(
+      fes::read_otis_local_solutions(fes::FortranRecords(plain.path()), fes::otis_global_end(plain))
+          .empty());
+}
+
+TEST(OtisLocalSolutions, DamagedOnesAreRefusedNamingTheFile) {
+  const Bytes global = two_waves();
+  const std::size_t local = global.data.size();  // the local solution's header record
+  const Bytes good = with_local_solution(global);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* says;
+  };
+  Bytes junk = global;
+  junk.int32(7);
+  const Case cases[] = {
+      {"four bytes after the global records", junk, "cut short"},
+      {"header of other length than its names", patched(good, local + 4 + 8, 3),
+       "not those of its 3 constituents"},
+      {"absurd constituent count", patched(good, local + 4 + 8, 0x7FFFFFFF), "not those of its"},
+      {"more nodes than its grid", patched(good, local + 4 + 12, 9), "nodes on a grid of 4 x 2"},
+      {"no nodes", patched(good, local + 4 + 12, 0), "nodes on a grid"},
+      {"node count beyond its records", patched(good, local + 4 + 12, 4), "does not hold 4 nodes"},
+      {"last record cut", cut(good, good.data.size() - 6), "past the end"},
+  };
+  fixture::TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.file("hf.damaged");
+    c.bytes.save(path);
+    const std::string message = error_of([&] {
+      const fes::OtisElevationFile file(path);
+      fes::read_otis_local_solutions(fes::FortranRecords(path), fes::otis_global_end(file));
+    });
+    EXPECT_NE(message.find("tide atlas " + path + ": "), std::string::npos)
+        << c.what << ": " << message;
+    EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
+  }
 }
 
 }  // namespace

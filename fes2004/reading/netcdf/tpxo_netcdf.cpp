@@ -1,6 +1,7 @@
 // Opening the NetCDF releases of the TPXO atlases.
 #include "reading/netcdf/tpxo_netcdf.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/atlas_error.hpp"
@@ -91,36 +92,45 @@ std::vector<AtlasWave> open_tpxo_netcdf(const std::vector<FamilyFile>& chosen,
                                         const AtlasFiles& /*all*/, const WaveLookup& lookup,
                                         std::vector<std::string>& /*warnings*/) {
   std::vector<const FamilyFile*> elevations;
-  const FamilyFile* grid_file = nullptr;
+  std::vector<GridFile> grids;
   for (const FamilyFile& file : chosen) {
     if (!file.companion) {
       elevations.push_back(&file);
-    } else if (!grid_file && is_grid_file(file_name(file.path))) {
-      grid_file = &file;
+    } else if (is_grid_file(file_name(file.path))) {
+      grids.push_back(open_grid(file.path));
     }
   }
   std::vector<AtlasWave> waves;
   if (elevations.empty()) return waves;
-  if (!grid_file)
+  if (grids.empty())
     throw AtlasError(elevations.front()->path,
                      "has no grid file grid_*tpxo*.nc beside it (its depths mark land)");
-  const GridFile grid = open_grid(grid_file->path);
   for (const FamilyFile* found : elevations) {
     const auto shared = std::make_shared<const NetcdfFile>(found->path);
     const NetcdfFile& file = *shared;
     const Coordinate lon = read_coordinate(file, kLonNames, true, true);
     const Coordinate lat = read_coordinate(file, kLatNames, false, true);
-    if (!same_axis(lon.axis, grid.lon.axis) || !same_axis(lat.axis, grid.lat.axis))
-      grid.file->fail("contradicts " + found->path + ": other nx, ny or limits");
+    // Each wave lies on the grid of its own grid file: the 8 release gives its long-period
+    // and shallow-water waves at 1/6 degree beside the others at 1/30 degree.
+    const auto grid = std::find_if(grids.begin(), grids.end(), [&](const GridFile& g) {
+      return same_axis(lon.axis, g.lon.axis) && same_axis(lat.axis, g.lat.axis);
+    });
+    if (grid == grids.end()) {
+      if (grids.size() == 1)
+        grids.front().file->fail("contradicts " + found->path + ": other nx, ny or limits");
+      std::string names;
+      for (const GridFile& g : grids) names += (names.empty() ? "" : ", ") + g.file->path();
+      file.fail("no grid file beside it has its nx, ny and limits (" + names + ")");
+    }
     auto real = file.find_variable("hRe");
     auto imaginary = file.find_variable("hIm");
     if (!real || !imaginary) file.fail("has no hRe and hIm variables");
-    if (stored_lon_major(file, *real, lon, lat) != grid.lon_major)
-      grid.file->fail("contradicts " + found->path + ": other order of nx and ny");
+    if (stored_lon_major(file, *real, lon, lat) != grid->lon_major)
+      grid->file->fail("contradicts " + found->path + ": other order of nx and ny");
     waves.push_back(
         {lookup(found->wave), found->wave,
          make_wave_field(shared, {*real, *imaginary, Pairing::real_imaginary, kMetresPerMillimetre},
-                         lon, lat, {grid.file, grid.land_varid})});
+                         lon, lat, {grid->file, grid->land_varid})});
   }
   return waves;
 }

@@ -1,7 +1,9 @@
 // The NetCDF releases of the TPXO atlases (8, 9 and 10): one file per wave,
 // h_<wave>_tpxo<...>.nc or hf.<wave>_tpxo<...>.nc, holding the complex elevation as the
-// integer variables hRe and hIm over (nx, ny) in millimetres, beside a grid file
-// grid_<...>tpxo<...>.nc whose depth hz (or mask mz) is 0 on land. Coordinates lon_z and
+// integer variables hRe and hIm over (nx, ny) in millimetres, beside grid files
+// grid_<...>tpxo<...>.nc whose depth hz (or mask mz) is 0 on land. Each wave is read with the
+// grid file of its own nx, ny and limits (the 8 release has one at 1/30 degree and one at
+// 1/6 degree for its long-period and shallow-water waves). Coordinates lon_z and
 // lat_z, 1-D or (8 release) 2-D arrays of a regular grid. Transport files (u_*, uv.*) are
 // passed over.
 #pragma once

@@ -10,6 +10,7 @@
 #include "base/atlas_error.hpp"
 #include "base/names.hpp"
 #include "reading/otis/otis_binary.hpp"
+#include "reading/otis/otis_local_solutions.hpp"
 
 namespace fes {
 
@@ -31,7 +32,7 @@ bool is_otis_argument(const AtlasFiles& all) {
   for (const std::string& file : all.files) {
     if (named(file, "model_")) return true;
     if (ends_with(file, ".nc")) continue;
-    elevation = elevation || (named(file, "h_") && looks_like_otis_file(file));
+    elevation = elevation || (is_otis_elevation_name(file) && looks_like_otis_file(file));
     grid = grid || (named(file, "grid_") && looks_like_otis_file(file));
   }
   return elevation && grid;
@@ -43,6 +44,26 @@ GridAxis centre_axis(const OtisGeometry& grid, bool longitude, const std::string
       longitude ? grid.nx : grid.ny,
       [&](long k) { return longitude ? grid.lon_deg(k) : grid.lat_deg(k); }, longitude,
       atlas_message(path, "its grid "));
+}
+
+// The compact atlas release stores local solutions at finer resolution after its global
+// records: the global solution is read, and one line says what is left out.
+void warn_of_local_solutions(const OtisElevationFile& elevation,
+                             std::vector<std::string>& warnings) {
+  const FortranRecords records(elevation.path());
+  const auto locals = read_otis_local_solutions(records, otis_global_end(elevation));
+  if (locals.empty()) return;
+  std::string names;
+  for (const OtisLocalSolution& local : locals)
+    names += (names.empty() ? "" : ", ") + (local.name.empty() ? "unnamed" : local.name);
+  const OtisGeometry& grid = elevation.geometry();
+  warnings.push_back(atlas_message(
+      elevation.path(), "holds " + std::to_string(locals.size()) +
+                            (locals.size() == 1 ? " local solution" : " local solutions") +
+                            " at finer resolution after its global grid (" + names +
+                            "), not read: the waves come from the global grid alone, " +
+                            std::to_string(grid.nx) + " x " + std::to_string(grid.ny) +
+                            " nodes; the NetCDF release of the atlas has them at full resolution"));
 }
 
 class OtisNodes : public NodeValues {
@@ -137,6 +158,7 @@ std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const At
     const auto elevation = std::make_shared<const OtisElevationFile>(found.path);
     if (!elevation->geometry().same_grid(grid->geometry()))
       throw AtlasError(grid->path(), "contradicts " + found.path + ": other nx, ny or limits");
+    warn_of_local_solutions(*elevation, warnings);
     for (std::size_t c = 0; c < elevation->constituents().size(); ++c) {
       const std::string& name = elevation->constituents()[c];
       const int constituent = lookup(name);

@@ -350,6 +350,10 @@ void OtisGridFile::read_wet_cells(const std::vector<std::uint64_t>& cells,
   wet_from_bytes(depth, mask, wet);
 }
 
+bool is_otis_elevation_name(const std::string& path) {
+  return starts_with_name(path, "h_") || starts_with_name(path, "hf.");
+}
+
 bool looks_like_otis_file(const std::string& path) {
   try {
     FortranRecords records(path);
@@ -374,14 +378,14 @@ OtisModel locate_otis_model(const std::string& path) {
   OtisModel model;
   for (const fs::path& file : files_in(folder)) {
     if (is_netcdf_name(file)) continue;
-    if (starts_with_name(file, "h_")) model.elevation_files.push_back(file.string());
+    if (is_otis_elevation_name(file.string())) model.elevation_files.push_back(file.string());
     if (starts_with_name(file, "grid_") && model.grid_file.empty()) model.grid_file = file.string();
   }
-  if (!folder_given && starts_with_name(given, "h_")) model.elevation_files = {given.string()};
+  if (!folder_given && is_otis_elevation_name(path)) model.elevation_files = {given.string()};
   if (model.elevation_files.empty() || model.grid_file.empty())
     throw AtlasError(path,
                      "holds no OTIS model (a control file Model_*, or elevation files h_* "
-                     "beside a grid file grid_*)");
+                     "or hf.* beside a grid file grid_*)");
   return model;
 }
 

@@ -109,10 +109,13 @@ struct OtisModel {
 // The model a path names: a control file `Model_*` (its lines name the elevation, transport
 // and grid files, relative to its folder when not found as written), the elevation, transport
 // or grid file of a control file in the same folder, a folder holding a control file, or else
-// a folder (or a file in it) of elevation files `h_*` beside one grid file `grid_*`. Throws
-// AtlasError naming the path when no model is found, and for a control file whose fourth line
-// names a conversion from km (a polar stereographic model).
+// a folder (or a file in it) of elevation files `h_*` or `hf.*` beside one grid file `grid_*`.
+// Throws AtlasError naming the path when no model is found, and for a control file whose fourth
+// line names a conversion from km (a polar stereographic model).
 OtisModel locate_otis_model(const std::string& path);
+
+// Whether a file's name is an OTIS elevation file's: h_* (hf.* for the compact atlas binaries).
+bool is_otis_elevation_name(const std::string& path);
 
 // Whether the bytes of `path` open like an OTIS elevation or grid file: a first record
 // of 28 + 4 * nc or of 32 bytes between matching markers. Never throws.
