@@ -47,15 +47,6 @@ OtisGeometry read_geometry(const FortranRecords& records, std::uint64_t offset,
   if (!(geometry.lat_min_deg < geometry.lat_max_deg) ||
       !(geometry.lon_min_deg < geometry.lon_max_deg))
     records.fail("has grid limits that are not ascending");
-  const bool degrees = geometry.lat_min_deg >= -90.0 && geometry.lat_max_deg <= 90.0 &&
-                       geometry.lon_min_deg >= -360.0 && geometry.lon_max_deg <= 720.0 &&
-                       geometry.lon_max_deg - geometry.lon_min_deg <= 360.0 + 1e-3;
-  if (!degrees)
-    records.fail(
-        "has grid limits that are not degrees (latitude " + std::to_string(geometry.lat_min_deg) +
-        " to " + std::to_string(geometry.lat_max_deg) + ", longitude " +
-        std::to_string(geometry.lon_min_deg) + " to " + std::to_string(geometry.lon_max_deg) +
-        "): a model on a polar stereographic grid, in km, is not read");
   return geometry;
 }
 
@@ -184,12 +175,9 @@ OtisModel read_control_file(const fs::path& control) {
                      ": an OTIS control file names the elevation, transport and grid files, "
                      "one a line; this one has " +
                      std::to_string(lines.size()) + " lines");
-  if (lines.size() > 3)
-    throw AtlasError("tide atlas " + control.string() +
-                     ": names a conversion of the grid from km (" + lines[3] +
-                     "): a model on a polar stereographic grid, in km, is not read");
   const fs::path folder = control.parent_path();
   OtisModel model;
+  if (lines.size() > 3) model.conversion = lines[3];
   model.elevation_files.push_back(resolve_named_file(lines[0], folder));
   model.grid_file = resolve_named_file(lines[2], folder);
   for (const std::string* named : {&model.elevation_files[0], &model.grid_file}) {
@@ -229,6 +217,12 @@ std::optional<fs::path> control_file_in(const fs::path& folder, const fs::path* 
 }
 
 }  // namespace
+
+bool limits_in_degrees(const OtisGeometry& geometry) {
+  return geometry.lat_min_deg >= -90.0 && geometry.lat_max_deg <= 90.0 &&
+         geometry.lon_min_deg >= -360.0 && geometry.lon_max_deg <= 720.0 &&
+         geometry.lon_max_deg - geometry.lon_min_deg <= 360.0 + 1e-3;
+}
 
 bool OtisGeometry::same_grid(const OtisGeometry& other) const {
   const double tolerance_lon = 1e-3 * lon_step_deg(), tolerance_lat = 1e-3 * lat_step_deg();
@@ -342,6 +336,10 @@ void OtisGridFile::read_wet_cells(const std::vector<std::uint64_t>& cells,
   wet_from_bytes(depth, mask, wet);
 }
 
+bool is_otis_elevation_name(const std::string& path) {
+  return starts_with_name(path, "h_") || starts_with_name(path, "hf.");
+}
+
 bool looks_like_otis_file(const std::string& path) {
   try {
     FortranRecords records(path);
@@ -366,14 +364,14 @@ OtisModel locate_otis_model(const std::string& path) {
   OtisModel model;
   for (const fs::path& file : files_in(folder)) {
     if (is_netcdf_name(file)) continue;
-    if (starts_with_name(file, "h_")) model.elevation_files.push_back(file.string());
+    if (is_otis_elevation_name(file.string())) model.elevation_files.push_back(file.string());
     if (starts_with_name(file, "grid_") && model.grid_file.empty()) model.grid_file = file.string();
   }
-  if (!folder_given && starts_with_name(given, "h_")) model.elevation_files = {given.string()};
+  if (!folder_given && is_otis_elevation_name(path)) model.elevation_files = {given.string()};
   if (model.elevation_files.empty() || model.grid_file.empty())
     throw AtlasError("tide atlas " + path +
                      ": holds no OTIS model (a control file Model_*, or elevation files h_* "
-                     "beside a grid file grid_*)");
+                     "or hf.* beside a grid file grid_*)");
   return model;
 }
 
