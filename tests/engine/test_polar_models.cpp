@@ -30,14 +30,14 @@ constexpr int kK1 = 1, kM2 = 3;  // extraction columns
 
 // Writes the polar fixtures into `dir`; fails the test when python3 is missing.
 void write_polar_models(const fixture::TempDir& dir) {
-  const std::string script = std::string(QUELM_SOURCE_DIR) +
-                             "/tests/engine/maker-layouts/polar/write_polar.py";
+  const std::string script =
+      std::string(QUELM_SOURCE_DIR) + "/tests/engine/maker-layouts/polar/write_polar.py";
   ASSERT_EQ(std::system(("python3 '" + script + "' '" + dir.path() + "'").c_str()), 0)
       << "python3 runs the fixture writer";
 }
 
 struct PolarPoint {
-  const char* model;     // folder, or a file in it, under the fixture root
+  const char* model;  // folder, or a file in it, under the fixture root
   double lat, lon;
   double amplitude_m, phase_deg;  // m2; k1 is half of it, same phase
 };
@@ -178,8 +178,7 @@ TEST(MapProjection, ConvertsOnManyThreadsAtOnce) {
         const double lat = -75.0, lon = -50.0;
         double x_km = 0, y_km = 0;
         projection.to_grid(&lat, &lon, 1, &x_km, &y_km);
-        if (std::fabs(x_km - 560.496878) > 1e-5 || std::fabs(y_km - 1539.952516) > 1e-5)
-          ++wrong[t];
+        if (std::fabs(x_km - 560.496878) > 1e-5 || std::fabs(y_km - 1539.952516) > 1e-5) ++wrong[t];
       }
     });
   }
@@ -191,10 +190,10 @@ TEST(PolarModelTable, NamesEachModelByItsFiles) {
   const struct {
     const char* file;
     const char* model;  // nullptr: none
-  } cases[] = {{"hf.CATS2008.out", "CATS2008"}, {"xy_ll_CATS2008", "CATS2008"},
+  } cases[] = {{"hf.CATS2008.out", "CATS2008"},  {"xy_ll_CATS2008", "CATS2008"},
                {"grid_Arc2kmTM_v1", "Arc2kmTM"}, {"h_Gr1kmTM_v1", "Gr1kmTM"},
                {"h_gr1km-v2", "Gr1kmTM"},        {"h_Arc5km2018", "AOTIM-5"},
-               {"Model_AODTM5", "AOTIM-5"},       {"h_CATS0201", nullptr},
+               {"Model_AODTM5", "AOTIM-5"},      {"h_CATS0201", nullptr},
                {"h_tpxo9.v1", nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
