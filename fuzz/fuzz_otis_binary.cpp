@@ -12,7 +12,7 @@
 #include "base/atlas_error.hpp"
 #include "base/atlas_waves.hpp"
 #include "entry_points/atlas_extraction.hpp"
-#include "reading/otis_binary.hpp"
+#include "reading/otis/otis_binary.hpp"
 #include "support.h"
 
 namespace {
