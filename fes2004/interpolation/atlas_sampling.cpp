@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/constants.hpp"
+#include "reading/polar/map_projection.hpp"
 
 namespace fes {
 
@@ -55,19 +56,37 @@ struct Cell {
   double tx, ty;
 };
 
-std::optional<Cell> cell_of(const WaveField& field, double lat_deg, double lon_deg) {
-  const auto x = longitude_position(field.lon(), lon_deg);
-  const auto y = latitude_position(field.lat(), lat_deg);
+using Cells = std::vector<std::optional<Cell>>;
+
+std::optional<Cell> cell_at(std::optional<double> x, std::optional<double> y) {
   if (!x || !y) return std::nullopt;
   const long i0 = static_cast<long>(std::floor(*x));
   const long j0 = static_cast<long>(std::floor(*y));
   return Cell{i0, j0, *x - i0, *y - j0};
 }
 
+// The cell of each point, nullopt off the grid. On a map projection's grid the points are
+// taken to x and y in km first, both straight axes (positioned as latitudes are).
+Cells cells_of(const WaveField& field, const double* lat_deg, const double* lon_deg,
+               std::size_t n) {
+  Cells cells(n);
+  if (const MapProjection* projection = field.projection()) {
+    std::vector<double> x_km(n), y_km(n);
+    projection->to_grid(lat_deg, lon_deg, n, x_km.data(), y_km.data());
+    for (std::size_t i = 0; i < n; ++i)
+      cells[i] =
+          cell_at(latitude_position(field.lon(), x_km[i]), latitude_position(field.lat(), y_km[i]));
+    return cells;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    cells[i] = cell_at(longitude_position(field.lon(), lon_deg[i]),
+                       latitude_position(field.lat(), lat_deg[i]));
+  return cells;
+}
+
 // The constant at one point: the cell's corners, then if need be the nodes around them.
 std::optional<WaveConstant> sample_wave(const WaveField& field, const NodeValues& values,
-                                        double lat_deg, double lon_deg) {
-  const auto cell = cell_of(field, lat_deg, lon_deg);
+                                        const std::optional<Cell>& cell, double lat_deg) {
   if (!cell) return std::nullopt;
 
   NodeWindow window;
@@ -85,18 +104,19 @@ std::optional<WaveConstant> sample_wave(const WaveField& field, const NodeValues
   if (auto value = bilinear(window, cell->tx, cell->ty)) return value;
 
   read_window(field, read, cell->i0, cell->j0, -NodeWindow::kReach, NodeWindow::kReach);
-  // East-west length of a cell shrinks with the cosine of the latitude on the sphere.
-  const double x_to_y = field.lon().step_deg * std::cos(lat_deg * kDegToRad) / field.lat().step_deg;
+  // East-west length of a cell shrinks with the cosine of the latitude on the sphere; a map
+  // projection's x and y are both km.
+  const double x_scale = field.projection() ? 1.0 : std::cos(lat_deg * kDegToRad);
+  const double x_to_y = field.lon().step_deg * x_scale / field.lat().step_deg;
   return nearest(window, cell->tx, cell->ty, std::fabs(x_to_y));
 }
 
 // Every block the points may read: with all nodes missing, sampling reads the corners and
 // then the nodes around them, the most it ever reads.
-void list_blocks(const WaveField& field, const double* lat_deg, const double* lon_deg,
-                 std::size_t n, const std::function<void(const NodeBlock&)>& note) {
+void list_blocks(const WaveField& field, const Cells& cells,
+                 const std::function<void(const NodeBlock&)>& note) {
   const BlockRead read = [&](const NodeBlock& block, int, int) { note(block); };
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto cell = cell_of(field, lat_deg[i], lon_deg[i]);
+  for (const std::optional<Cell>& cell : cells) {
     if (!cell) continue;
     read_window(field, read, cell->i0, cell->j0, 0, 1);
     read_window(field, read, cell->i0, cell->j0, -NodeWindow::kReach, NodeWindow::kReach);
@@ -106,14 +126,14 @@ void list_blocks(const WaveField& field, const double* lat_deg, const double* lo
 // The points in the order their cells lie in the file (points off the grid last): read in
 // that order, a large atlas not in the page cache is read from the disk in one sweep instead
 // of at random, and the pages read stay few at a time.
-std::vector<std::size_t> storage_order(const WaveField& field, const double* lat_deg,
-                                       const double* lon_deg, std::size_t n) {
+std::vector<std::size_t> storage_order(const WaveField& field, const Cells& cells) {
   const GridAxis& lon = field.lon();
   const GridAxis& lat = field.lat();
+  const std::size_t n = cells.size();
   std::vector<std::pair<std::uint64_t, std::size_t>> keyed(n);
   for (std::size_t i = 0; i < n; ++i) {
     std::uint64_t key = std::numeric_limits<std::uint64_t>::max();
-    if (const auto cell = cell_of(field, lat_deg[i], lon_deg[i])) {
+    if (const auto& cell = cells[i]) {
       const auto x = static_cast<std::uint64_t>(lon.stored(std::max(lon.node(cell->i0), 0L)));
       const auto y = static_cast<std::uint64_t>(lat.stored(std::max(lat.node(cell->j0), 0L)));
       key = field.stored_lon_major() ? x * static_cast<std::uint64_t>(lat.count) + y
@@ -132,13 +152,12 @@ std::vector<std::size_t> storage_order(const WaveField& field, const double* lat
 std::vector<std::optional<WaveConstant>> sample_wave_points(const WaveField& field,
                                                             const double* lat_deg,
                                                             const double* lon_deg, std::size_t n) {
-  const std::unique_ptr<NodeValues> values =
-      field.start_job([&](const std::function<void(const NodeBlock&)>& note) {
-        list_blocks(field, lat_deg, lon_deg, n, note);
-      });
+  const Cells cells = cells_of(field, lat_deg, lon_deg, n);
+  const std::unique_ptr<NodeValues> values = field.start_job(
+      [&](const std::function<void(const NodeBlock&)>& note) { list_blocks(field, cells, note); });
   std::vector<std::optional<WaveConstant>> results(n);
-  for (std::size_t i : storage_order(field, lat_deg, lon_deg, n))
-    results[i] = sample_wave(field, *values, lat_deg[i], lon_deg[i]);
+  for (std::size_t i : storage_order(field, cells))
+    results[i] = sample_wave(field, *values, cells[i], lat_deg[i]);
   return results;
 }
 

@@ -5,9 +5,11 @@
 //
 // Nodes are named by their indices along two ascending axes (GridAxis): node (i, j) lies at
 // longitude lon.first_deg + i * lon.step_deg and latitude lat.first_deg + j * lat.step_deg,
-// whatever order the file stores them in. Turning stored cells into this order, decoding
-// (units, scale, fill values, the complex pair of a family that stores one) and marking land
-// are the reader's work; values come out in metres and degrees of Greenwich phase lag.
+// whatever order the file stores them in. On the grid of a map projection (a polar model) the
+// axes hold x and y in km instead, and the field gives the projection that takes a point there.
+// Turning stored cells into this order, decoding (units, scale, fill values, the complex pair of a
+// family that stores one) and marking land are the reader's work; values come out in metres and
+// degrees of Greenwich phase lag.
 //
 // A job (the points of one call) is read in two steps:
 //  1. start_job(list): the reader learns, if it wants to, every block the job may read, by
@@ -32,6 +34,8 @@
 #include "reading/atlas_grid.hpp"
 
 namespace fes {
+
+class MapProjection;
 
 // A rectangle of nodes: lon_count columns from node lon_first, lat_count rows from node
 // lat_first, all on the grid (a block never crosses the seam of a global axis: the caller
@@ -65,6 +69,9 @@ class WaveField {
   // The grid's axes, ascending; a longitude axis that wraps around has its period set.
   virtual const GridAxis& lon() const = 0;
   virtual const GridAxis& lat() const = 0;
+  // The projection of a grid whose axes are x (lon) and y (lat) in km; nullptr when they are
+  // longitude and latitude in degrees.
+  virtual const MapProjection* projection() const { return nullptr; }
   // Whether the file stores the nodes longitude first, (lon, lat): then the nodes of one
   // longitude lie together, else those of one latitude. Only the order in which a job's
   // points are read depends on it.

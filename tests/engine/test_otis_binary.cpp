@@ -173,32 +173,27 @@ TEST(OtisElevationFile, LimitsHalfACellPastThePolesAreAGlobalGrid) {
     SCOPED_TRACE(std::to_string(c.limits.lat_min) + " .. " + std::to_string(c.limits.lat_max));
     otis_fixture::elevation_file(kNx, kNy, c.limits, {"m2  "}, fields(1))
         .save(dir.file("h_global"));
-    const std::string message =
-        error_of([&] { fes::OtisElevationFile file(dir.file("h_global")); });
-    if (!c.degrees) {
-      EXPECT_NE(message.find("polar stereographic"), std::string::npos) << message;
-      continue;
-    }
-    ASSERT_EQ(message, "");
     const fes::OtisElevationFile file(dir.file("h_global"));
+    EXPECT_EQ(fes::limits_in_degrees(file.geometry()), c.degrees);
+    if (!c.degrees) continue;
     EXPECT_NEAR(file.geometry().lat_deg(0), c.first_row_deg, 1e-9);
     EXPECT_NEAR(file.geometry().lat_deg(kNy - 1), -c.first_row_deg, 1e-9);
   }
 }
 
-TEST(OtisModel, PolarStereographicModelsAreRefused) {
+TEST(OtisModel, GridsInKmAreReadAndTheConversionRoutineKept) {
   fixture::TempDir dir;
-  // Limits in km, as a polar stereographic model gives them.
+  // Limits in km, as a polar model on a map projection gives them.
   otis_fixture::elevation_file(kNx, kNy, {-3000.0f, 3000.0f, -2500.0f, 2500.0f}, {"m2  "},
                                fields(1))
       .save(dir.file("h_polar"));
-  const std::string message = error_of([&] { fes::OtisElevationFile file(dir.file("h_polar")); });
-  EXPECT_NE(message.find(dir.file("h_polar")), std::string::npos) << message;
-  EXPECT_NE(message.find("polar stereographic"), std::string::npos) << message;
+  const fes::OtisElevationFile file(dir.file("h_polar"));
+  EXPECT_FALSE(fes::limits_in_degrees(file.geometry()));
+  EXPECT_DOUBLE_EQ(file.geometry().lon_deg(0), -2500.0 + 2500.0 / kNx);  // x of the first centre
 
   std::ofstream(dir.file("Model_polar")) << "h_polar\nu_polar\ngrid_polar\nxy_ll_S\n";
-  const std::string control = error_of([&] { fes::locate_otis_model(dir.file("Model_polar")); });
-  EXPECT_NE(control.find("polar stereographic"), std::string::npos) << control;
+  wet_grid().save(dir.file("grid_polar"));
+  EXPECT_EQ(fes::locate_otis_model(dir.file("Model_polar")).conversion, "xy_ll_S");
 }
 
 // Overwrites 4 bytes at `offset` with the big-endian `value`.

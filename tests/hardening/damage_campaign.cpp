@@ -1,9 +1,9 @@
 // Damaged atlases against the built tools: none may crash or hang either tool.
 //   damage_campaign BINDIR WORKDIR VARIANTS [FIRST]
 // Writes two small deflated, chunked NetCDF-4 atlases of the 14 waves into WORKDIR/seed, one
-// single file and one folder of per-wave files, copies the OTIS model and the GOT ASCII grid of
-// tests/hardening/atlases/ beside them (the grid also gzipped), then runs variants FIRST to
-// FIRST+VARIANTS-1. Variant v damages a copy of one atlas file, cut short or with bytes changed in
+// single file and one folder of per-wave files, copies the OTIS models (one of them polar) and
+// the GOT ASCII grid of tests/hardening/atlases/ beside them (the grid also gzipped), then runs
+// variants FIRST to FIRST+VARIANTS-1. Variant v damages a copy of one atlas file, cut short or with bytes changed in
 // its first 8 KiB or anywhere, drawn from a generator seeded with v alone, so a variant is the same
 // on every run; the layout, the tool and the kind of damage take turns. Each run must either
 // complete (status 1, its output written) or be refused (status -1) with an ERROR line naming
@@ -93,13 +93,19 @@ void write_atlas(const std::string& path, const std::vector<std::string>& prefix
   check(nc_close(ncid), "close " + path);
 }
 
-enum Layout { kSingleFile, kPerWave, kOtis, kGotAscii, kGotGzipped, kLayouts };
-const char* const kLayoutNames[] = {"single file", "folder", "OTIS model", "GOT ASCII grid",
-                                    "gzipped GOT ASCII grid"};
+enum Layout { kSingleFile, kPerWave, kOtis, kGotAscii, kGotGzipped, kPolar, kLayoutCount };
+const char* const kLayoutNames[] = {"single file",           "folder",          "OTIS model",
+                                    "GOT ASCII grid",        "gzipped GOT ASCII grid",
+                                    "polar OTIS model"};
 // The seed folder of each folder layout and the files a variant may damage in it.
-const char* const kLayoutFolders[] = {"", "folder", "otis", "got", "got-gz"};
+const char* const kLayoutFolders[] = {"", "folder", "otis", "got", "got-gz", "polar"};
 const std::vector<std::string> kLayoutFiles[] = {
-    {}, {}, {"h_small", "grid_small", "Model_small"}, {"m2.d"}, {"m2.d.gz"}};
+    {},
+    {},
+    {"h_small", "grid_small", "Model_small"},
+    {"m2.d"},
+    {"m2.d.gz"},
+    {"hf.CATS2008.out", "grid_CATS2008", "Model_CATS2008"}};
 
 std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -227,18 +233,20 @@ int main(int argc, char** argv) {
           static_cast<int>(grid.size()) ||
       gzclose(packed) != Z_OK)
     throw std::runtime_error("cannot write the gzipped GOT grid");
-  // Points on each atlas's grid, at sea and on land.
+  fs::copy(fs::path(QUELM_HARDENING_ATLASES) / "polar", seed / "polar");
+  // Points on each atlas's grid, at sea and on land (off the polar grid, across its pole).
   const std::string netcdf_points = "-9.5 38.7\n0.3 40.2\n-15.2 32.4\n";
   const std::string text_binary_points = "-15.5 -4\n-12 3\n5.2 -5.1\n";
+  const std::string polar_points = "-50 -75\n-49.82 -74.88\n0 80\n";
 
   long completed = 0, refused = 0, crashes = 0, hangs = 0, other = 0;
   const fs::path run = work / "run";
   for (long v = first; v < first + variants; ++v) {
     Generator random{static_cast<std::uint64_t>(v)};
-    const Layout layout = static_cast<Layout>(v % kLayouts);
+    const Layout layout = static_cast<Layout>(v % kLayoutCount);
     const bool folder = layout != kSingleFile;
-    const bool pred = v / kLayouts % 2 == 1;
-    const Kind kind = static_cast<Kind>(v / (2 * kLayouts) % 3);
+    const bool pred = v / kLayoutCount % 2 == 1;
+    const Kind kind = static_cast<Kind>(v / (2 * kLayoutCount) % 3);
     fs::remove_all(run);
     fs::create_directories(run);
     std::string damaged;  // the damaged file, as the tools name it
@@ -251,8 +259,9 @@ int main(int argc, char** argv) {
       damaged = "atlas/" + (layout == kPerWave ? std::string(kWaves[random.below(14)]) + ".nc"
                                                : files[random.below(files.size())]);
     }
-    const std::string& points =
-        layout == kPerWave || layout == kSingleFile ? netcdf_points : text_binary_points;
+    const std::string& points = layout == kPerWave || layout == kSingleFile ? netcdf_points
+                                : layout == kPolar                          ? polar_points
+                                                                            : text_binary_points;
     const std::string gauge_input = "<begin_xyz>\n" + points + "<end_xyz>\n";
     const std::string pred_input =
         "START : 1985 01 01 00 00 00\nEND : 1985 01 02 00 00 00\nDT : 3600\n<begin_xyz>\n" +

@@ -64,7 +64,9 @@ run() {
       fi
     done
   done
-  cp -r "$here/atlases/otis" "$here/atlases/got" "$dir/"
+  cp -r "$here/atlases/otis" "$here/atlases/got" "$here/atlases/polar" "$dir/"
+  mkdir -p "$dir/polar-unnamed" && cp "$dir/polar/hf.CATS2008.out" "$dir/polar-unnamed/h_weddell" &&
+    cp "$dir/polar/grid_CATS2008" "$dir/polar-unnamed/grid_weddell"
   cp -r "$dir/otis" "$dir/otis-cut" && truncate -s 200 "$dir/otis-cut/h_small"
   cp -r "$dir/got" "$dir/got-text" && sed -i '9s/^.......//; 9s/^/   abc /' "$dir/got-text/m2.d"
   mkdir -p "$dir/got-gz" "$dir/got-gz-cut" && gzip -c "$dir/got/m2.d" > "$dir/got-gz/m2.d.gz"

@@ -11,6 +11,8 @@
 #include "base/names.hpp"
 #include "reading/otis/otis_binary.hpp"
 #include "reading/otis/otis_local_solutions.hpp"
+#include "reading/polar/map_projection.hpp"
+#include "reading/polar/polar_models.hpp"
 
 namespace fes {
 
@@ -38,12 +40,27 @@ bool is_otis_argument(const AtlasFiles& all) {
   return elevation && grid;
 }
 
-// The regular axis of cell centres of an OTIS grid.
-GridAxis centre_axis(const OtisGeometry& grid, bool longitude, const std::string& path) {
+// The regular axis of cell centres of an OTIS grid: longitudes (x in km on a map projection)
+// or latitudes (y).
+GridAxis centre_axis(const OtisGeometry& grid, bool longitude, bool projected,
+                     const std::string& path) {
   return axis_of_nodes(
       longitude ? grid.nx : grid.ny,
-      [&](long k) { return longitude ? grid.lon_deg(k) : grid.lat_deg(k); }, longitude,
-      atlas_message(path, "its grid "));
+      [&](long k) { return longitude ? grid.lon_deg(k) : grid.lat_deg(k); },
+      longitude && !projected, atlas_message(path, "its grid "));
+}
+
+// The polar model a model's files name: its conversion routine first, then its grid file,
+// then its elevation files; nullptr for a model on a latitude-longitude grid.
+const PolarModel* polar_model_of(const OtisModel& model) {
+  if (const PolarModel* polar = polar_model_named(model.conversion)) return polar;
+  if (const PolarModel* polar = polar_model_named(fs::path(model.grid_file).filename().string()))
+    return polar;
+  for (const std::string& path : model.elevation_files) {
+    if (const PolarModel* polar = polar_model_named(fs::path(path).filename().string()))
+      return polar;
+  }
+  return nullptr;
 }
 
 // The compact atlas release stores local solutions at finer resolution after its global
@@ -99,16 +116,20 @@ class OtisNodes : public NodeValues {
 class OtisWaveField : public WaveField {
  public:
   OtisWaveField(std::shared_ptr<const OtisElevationFile> elevation, int constituent,
-                std::shared_ptr<const OtisGridFile> grid)
+                std::shared_ptr<const OtisGridFile> grid,
+                std::shared_ptr<const MapProjection> projection)
       : elevation_(std::move(elevation)),
         constituent_(constituent),
         grid_(std::move(grid)),
-        lon_(centre_axis(elevation_->geometry(), true, elevation_->path())),
-        lat_(centre_axis(elevation_->geometry(), false, elevation_->path())) {}
+        projection_(std::move(projection)),
+        lon_(centre_axis(elevation_->geometry(), true, projection_ != nullptr, elevation_->path())),
+        lat_(centre_axis(elevation_->geometry(), false, projection_ != nullptr,
+                         elevation_->path())) {}
 
   const std::string& path() const override { return elevation_->path(); }
   const GridAxis& lon() const override { return lon_; }
   const GridAxis& lat() const override { return lat_; }
+  const MapProjection* projection() const override { return projection_.get(); }
   // Records are read by offset: each block when asked, nothing gathered.
   std::unique_ptr<NodeValues> start_job(const BlockLister& /*list*/) const override {
     return std::make_unique<OtisNodes>(elevation_, constituent_, grid_);
@@ -118,6 +139,7 @@ class OtisWaveField : public WaveField {
   std::shared_ptr<const OtisElevationFile> elevation_;
   int constituent_;
   std::shared_ptr<const OtisGridFile> grid_;
+  std::shared_ptr<const MapProjection> projection_;
   GridAxis lon_, lat_;
 };
 
@@ -151,7 +173,23 @@ std::vector<FamilyFile> find_otis(const AtlasFiles& all, const std::vector<std::
 
 std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const AtlasFiles& all,
                                  const WaveLookup& lookup, std::vector<std::string>& warnings) {
-  const auto grid = std::make_shared<const OtisGridFile>(locate_otis_model(all.argument).grid_file);
+  const OtisModel model = locate_otis_model(all.argument);
+  const auto grid = std::make_shared<const OtisGridFile>(model.grid_file);
+  std::shared_ptr<const MapProjection> projection;
+  if (const PolarModel* polar = polar_model_of(model)) {
+    projection = std::make_shared<const MapProjection>(polar->projection);
+  } else if (!limits_in_degrees(grid->geometry())) {
+    const OtisGeometry& g = grid->geometry();
+    throw AtlasError(
+        grid->path(),
+        "has grid limits that are not degrees (latitude " + std::to_string(g.lat_min_deg) + " to " +
+            std::to_string(g.lat_max_deg) + ", longitude " + std::to_string(g.lon_min_deg) +
+            " to " + std::to_string(g.lon_max_deg) +
+            "): a model in km on a map projection, but neither its file names nor its control "
+            "file's conversion" +
+            (model.conversion.empty() ? std::string() : " (" + model.conversion + ")") +
+            " name one of the polar models read (docs/atlases.md)");
+  }
   std::vector<AtlasWave> waves;
   for (const FamilyFile& found : chosen) {
     if (found.companion) continue;
@@ -168,8 +206,9 @@ std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const At
             "constituent " + name + ", which the constituent table does not know, is left out"));
         continue;
       }
-      waves.push_back({constituent, name,
-                       std::make_unique<OtisWaveField>(elevation, static_cast<int>(c), grid)});
+      waves.push_back(
+          {constituent, name,
+           std::make_unique<OtisWaveField>(elevation, static_cast<int>(c), grid, projection)});
     }
   }
   return waves;

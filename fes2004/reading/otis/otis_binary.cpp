@@ -48,12 +48,6 @@ OtisGeometry read_geometry(const FortranRecords& records, std::uint64_t offset,
   if (!(geometry.lat_min_deg < geometry.lat_max_deg) ||
       !(geometry.lon_min_deg < geometry.lon_max_deg))
     records.fail("has grid limits that are not ascending");
-  if (!limits_in_degrees(geometry))
-    records.fail(
-        "has grid limits that are not degrees (latitude " + std::to_string(geometry.lat_min_deg) +
-        " to " + std::to_string(geometry.lat_max_deg) + ", longitude " +
-        std::to_string(geometry.lon_min_deg) + " to " + std::to_string(geometry.lon_max_deg) +
-        "): a model on a polar stereographic grid, in km, is not read");
   return geometry;
 }
 
@@ -182,12 +176,9 @@ OtisModel read_control_file(const fs::path& control) {
                      "an OTIS control file names the elevation, transport and grid files, "
                      "one a line; this one has " +
                          std::to_string(lines.size()) + " lines");
-  if (lines.size() > 3)
-    throw AtlasError(control.string(),
-                     "names a conversion of the grid from km (" + lines[3] +
-                         "): a model on a polar stereographic grid, in km, is not read");
   const fs::path folder = control.parent_path();
   OtisModel model;
+  if (lines.size() > 3) model.conversion = lines[3];
   model.elevation_files.push_back(resolve_named_file(lines[0], folder));
   model.grid_file = resolve_named_file(lines[2], folder);
   for (const std::string* named : {&model.elevation_files[0], &model.grid_file}) {

@@ -17,7 +17,8 @@
 
 namespace fes {
 
-// The grid of an OTIS model: nx * ny cells between the limits, in degrees.
+// The grid of an OTIS model: nx * ny cells between the limits, in degrees, or for a model on a
+// map projection x (the longitude slots) and y (the latitude slots) in km.
 struct OtisGeometry {
   long nx = 0;
   long ny = 0;
@@ -39,7 +40,7 @@ struct OtisGeometry {
 
 // Whether the limits are degrees of a lat-lon grid: latitudes within the poles but for half a
 // cell (the limits of cell-centred nodes on the poles), longitudes within -360 .. 720 spanning at
-// most 360. Limits that are not are the km of a polar stereographic grid.
+// most 360. Limits that are not are the km of a map projection.
 bool limits_in_degrees(const OtisGeometry& geometry);
 
 // A block of cells: columns i0 .. i0 + ni - 1 of rows j0 .. j0 + nj - 1, inside the grid.
@@ -53,7 +54,7 @@ class OtisElevationFile {
  public:
   // Throws AtlasError naming the file when it is not a usable OTIS elevation file: cut short,
   // record markers that disagree with each other or with the header counts, absurd counts,
-  // limits that are not degrees (a polar stereographic model, in km).
+  // limits that are not finite or not ascending.
   explicit OtisElevationFile(std::string path);
 
   const std::string& path() const { return records_.path(); }
@@ -104,17 +105,18 @@ struct OtisModel {
   std::vector<std::string>
       elevation_files;  // one holding every constituent, or one per constituent
   std::string grid_file;
+  std::string conversion;  // the control file's fourth line: the routine converting its km grid
 };
 
 // The model a path names: a control file `Model_*` (its lines name the elevation, transport
 // and grid files, relative to its folder when not found as written), the elevation, transport
 // or grid file of a control file in the same folder, a folder holding a control file, or else
 // a folder (or a file in it) of elevation files `h_*` or `hf.*` beside one grid file `grid_*`.
-// Throws AtlasError naming the path when no model is found, and for a control file whose fourth
-// line names a conversion from km (a polar stereographic model).
+// Throws AtlasError naming the path when no model is found.
 OtisModel locate_otis_model(const std::string& path);
 
-// Whether a file's name is an OTIS elevation file's: h_* (hf.* for the compact atlas binaries).
+// Whether a file's name is an OTIS elevation file's: h_* (hf.* for the compact atlas binaries and
+// some polar models).
 bool is_otis_elevation_name(const std::string& path);
 
 // Whether the bytes of `path` open like an OTIS elevation or grid file: a first record

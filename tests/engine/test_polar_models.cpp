@@ -1,0 +1,210 @@
+// Polar tide models on their own map projections, in the OTIS binary layout their makers
+// document, written by tests/engine/maker-layouts/polar/write_polar.py. Each point's x and y
+// (km) were worked by hand from Snyder's formulas (Map Projections: A Working Manual, 1987:
+// polar stereographic 21-33, 21-34, 15-9; azimuthal equidistant 25-2, 22-4, 22-5) and agree to
+// the millimetre with PROJ's cs2cs, e.g. for CATS2008 (one command line):
+//   echo "-50 -75" | cs2cs -f %.6f +proj=longlat +ellps=WGS84 +to +proj=stere +lat_0=-90
+//     +lat_ts=-71 +lon_0=-70 +ellps=WGS84 +units=km      ->  560.496878  1539.952516
+// The fixture's m2 is (0.3 + 0.2i) + 0.01 (x - XC) + 0.005i (y - YC), linear in x and y, so a
+// point's constant is the formula at its x and y: a point put 100 m off shows as 1 mm.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fes2004.h"
+#include "netcdf_fixture.hpp"
+#include "otis_fixture.hpp"
+#include "reading/polar/map_projection.hpp"
+#include "reading/polar/polar_models.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kK1 = 1, kM2 = 3;  // extraction columns
+
+// Writes the polar fixtures into `dir`; fails the test when python3 is missing.
+void write_polar_models(const fixture::TempDir& dir) {
+  const std::string script =
+      std::string(QUELM_SOURCE_DIR) + "/tests/engine/maker-layouts/polar/write_polar.py";
+  ASSERT_EQ(std::system(("python3 '" + script + "' '" + dir.path() + "'").c_str()), 0)
+      << "python3 runs the fixture writer";
+}
+
+struct PolarPoint {
+  const char* model;  // folder, or a file in it, under the fixture root
+  double lat, lon;
+  double amplitude_m, phase_deg;  // m2; k1 is half of it, same phase
+};
+
+void PrintTo(const PolarPoint& c, std::ostream* os) { *os << c.model << " " << c.lat; }
+
+class PolarModels : public ::testing::TestWithParam<PolarPoint> {};
+
+TEST_P(PolarModels, ReadToTheValuesWorkedByHand) {
+  const PolarPoint& c = GetParam();
+  fixture::TempDir dir;
+  write_polar_models(dir);
+  const auto run = fixture::run_extraction(dir.file(c.model), {{c.lat, c.lon}});
+  ASSERT_EQ(run.status, 0) << (run.lines.empty() ? "" : run.lines[0]);
+  EXPECT_NEAR(run.amplitude_m[0][kM2], c.amplitude_m, 1e-4);  // 0.1 mm
+  EXPECT_NEAR(run.phase_deg[0][kM2], c.phase_deg, 0.02);
+  EXPECT_NEAR(run.amplitude_m[0][kK1], c.amplitude_m / 2, 1e-4);
+  EXPECT_NEAR(run.phase_deg[0][kK1], c.phase_deg, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Projections, PolarModels,
+    ::testing::Values(
+        // CATS2008 named by its control file: stereographic south, true scale 71 S, 70 W.
+        // (-50, -75) -> (560.496878, 1539.952516): 0.30496878 + 0.19976258i
+        PolarPoint{"cats2008/Model_CATS2008", -75.0, -50.0, 0.3645697, 326.774146},
+        // (-49.821375833, -74.876537989) is x 570, y 1551 (cs2cs -I): its cell's corners are
+        // all land, the nearest wet node is (3, 5) at (562.5, 1552.5): 0.325 + 0.2625i.
+        PolarPoint{"cats2008", -74.876537989, -49.821375833, 0.4177694, 321.072456},
+        // Arc2kmTM by its file names: stereographic north, true scale 70 N, 45 W.
+        // (30, 75) -> (1578.206404, -422.879131): 0.28206404 + 0.185604345i
+        PolarPoint{"arc2km", 75.0, 30.0, 0.3376523, 326.654204},
+        // Gr1kmTM, same projection: (-52, 70.5) -> (-259.848299, -2116.294563):
+        // 0.30151701 + 0.198527185i
+        PolarPoint{"gr1km/h_Gr1kmTM_v1", 70.5, -52.0, 0.3610063, 326.637981},
+        // AOTIM-5 (files h_Arc5km2018): azimuthal equidistant on a sphere of radius
+        // 6399.9385716 km about the North Pole, 270 E: rho = R (90 - 72) deg = 2010.60 km,
+        // (-160, 72) -> (rho sin(-70), -rho cos(-70)) = (-1889.345983, -687.665700):
+        // 0.30654017 + 0.2116715i
+        PolarPoint{"aotim5/Model_AOTIM5", 72.0, -160.0, 0.3725207, 325.374223}),
+    [](const auto& info) {
+      std::string name = fs::path(info.param.model).begin()->string();
+      return name + "_" + std::to_string(info.index);
+    });
+
+// Points off the model's domain (the far side of its pole, beyond its edge) keep what the
+// caller set and get the WARNING of a point off the grid, as on latitude-longitude grids.
+TEST(PolarModels, PointsOffTheDomainAreWarnedOf) {
+  fixture::TempDir dir;
+  write_polar_models(dir);
+  for (const char* model : {"cats2008", "arc2km"}) {
+    SCOPED_TRACE(model);
+    const auto run =
+        fixture::run_extraction(dir.file(model), {{80.0, 0.0}, {-60.0, -70.0}, {0.0, 0.0}}, -9.0);
+    ASSERT_EQ(run.status, 0);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(run.amplitude_m[p][kM2], -9.0);
+    int warnings = 0;
+    for (const std::string& line : run.lines)
+      if (line.find("WARNING") != std::string::npos &&
+          line.find("off the grid") != std::string::npos)
+        ++warnings;
+    EXPECT_EQ(warnings, 3);
+  }
+}
+
+// The control file's fourth line names the conversion routine, and with it the model, when
+// the file names do not.
+TEST(PolarModels, TheConversionRoutineNamesTheModel) {
+  fixture::TempDir dir;
+  write_polar_models(dir);
+  fs::create_directory(dir.file("renamed"));
+  fs::copy_file(dir.file("cats2008/hf.CATS2008.out"), dir.file("renamed/hf.weddell.out"));
+  fs::copy_file(dir.file("cats2008/grid_CATS2008"), dir.file("renamed/grid_weddell"));
+  std::ofstream(dir.file("renamed/Model_weddell"))
+      << "hf.weddell.out\nuv.weddell.out\ngrid_weddell\nxy_ll_CATS2008\n";
+  const auto run = fixture::run_extraction(dir.file("renamed/Model_weddell"), {{-75.0, -50.0}});
+  ASSERT_EQ(run.status, 0) << (run.lines.empty() ? "" : run.lines[0]);
+  EXPECT_NEAR(run.amplitude_m[0][kM2], 0.3645697, 1e-4);
+
+  // Without it, the km limits name no model: refused.
+  std::ofstream(dir.file("renamed/Model_weddell"), std::ios::trunc)
+      << "hf.weddell.out\nuv.weddell.out\ngrid_weddell\nxy_ll_elsewhere\n";
+  const auto refused = fixture::run_extraction(dir.file("renamed/Model_weddell"), {{-75.0, -50.0}});
+  EXPECT_NE(refused.status, 0);
+  ASSERT_FALSE(refused.lines.empty());
+  EXPECT_NE(refused.lines[0].find("ERROR: tide atlas " + dir.file("renamed/grid_weddell")),
+            std::string::npos)
+      << refused.lines[0];
+  EXPECT_NE(refused.lines[0].find("xy_ll_elsewhere"), std::string::npos) << refused.lines[0];
+}
+
+// The tide predicted on the CATS2008 grid is the tide predicted from the same constants on a
+// latitude-longitude grid: the constants at (-50, -75) worked above, everywhere on a small
+// OTIS grid in degrees.
+TEST(PolarModels, PredictionMatchesTheSameConstantsOnALatitudeLongitudeGrid) {
+  fixture::TempDir dir;
+  write_polar_models(dir);
+  const std::complex<float> m2(0.30496878f, 0.19976258f);
+  const std::vector<std::vector<std::complex<float>>> fields = {
+      std::vector<std::complex<float>>(16, m2), std::vector<std::complex<float>>(16, m2 * 0.5f)};
+  const otis_fixture::Limits limits{-77.0f, -73.0f, -52.0f, -48.0f};
+  fs::create_directory(dir.file("latlon"));
+  otis_fixture::elevation_file(4, 4, limits, {"m2  ", "k1  "}, fields)
+      .save(dir.file("latlon/h_latlon"));
+  otis_fixture::grid_file(4, 4, limits, std::vector<float>(16, 500.0f), std::vector<int>(16, 1))
+      .save(dir.file("latlon/grid_latlon"));
+
+  const int count = 24 * 6;
+  std::vector<double> lat(count, -75.0), lon(count, -50.0), hours(count);
+  for (int k = 0; k < count; ++k) hours[k] = 306816.0 + k / 6.0;  // from 2020-01-01, 10 min
+  std::vector<double> polar(count), latlon(count);
+  testing::internal::CaptureStdout();
+  const int polar_status = fes2004_prediction(dir.file("cats2008").c_str(), 2, count, lat.data(),
+                                              lon.data(), hours.data(), polar.data(), 1);
+  const int latlon_status = fes2004_prediction(dir.file("latlon").c_str(), 2, count, lat.data(),
+                                               lon.data(), hours.data(), latlon.data(), 1);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(polar_status, 0);
+  ASSERT_EQ(latlon_status, 0);
+  double largest_m = 0.0;
+  for (int k = 0; k < count; ++k) {
+    EXPECT_NEAR(polar[k], latlon[k], 1e-4) << "sample " << k;  // 0.1 mm
+    largest_m = std::max(largest_m, std::fabs(latlon[k]));
+  }
+  EXPECT_GT(largest_m, 0.3);  // a tide, not two empty series
+}
+
+// One projection converts on many threads at once, each call with its own PROJ context.
+TEST(MapProjection, ConvertsOnManyThreadsAtOnce) {
+  const fes::PolarModel* cats = fes::polar_model_named("hf.CATS2008.out");
+  ASSERT_NE(cats, nullptr);
+  const fes::MapProjection projection(cats->projection);
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 200; ++k) {
+        const double lat = -75.0, lon = -50.0;
+        double x_km = 0, y_km = 0;
+        projection.to_grid(&lat, &lon, 1, &x_km, &y_km);
+        if (std::fabs(x_km - 560.496878) > 1e-5 || std::fabs(y_km - 1539.952516) > 1e-5) ++wrong[t];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+TEST(PolarModelTable, NamesEachModelByItsFiles) {
+  const struct {
+    const char* file;
+    const char* model;  // nullptr: none
+  } cases[] = {{"hf.CATS2008.out", "CATS2008"},  {"xy_ll_CATS2008", "CATS2008"},
+               {"grid_Arc2kmTM_v1", "Arc2kmTM"}, {"h_Gr1kmTM_v1", "Gr1kmTM"},
+               {"h_gr1km-v2", "Gr1kmTM"},        {"h_Arc5km2018", "AOTIM-5"},
+               {"Model_AODTM5", "AOTIM-5"},      {"h_CATS0201", nullptr},
+               {"h_tpxo9.v1", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fes::PolarModel* model = fes::polar_model_named(c.file);
+    if (!c.model) {
+      EXPECT_EQ(model, nullptr);
+      continue;
+    }
+    ASSERT_NE(model, nullptr);
+    EXPECT_STREQ(model->name, c.model);
+  }
+}
+
+}  // namespace
