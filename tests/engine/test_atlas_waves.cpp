@@ -160,6 +160,9 @@ TEST_P(AtlasWaves, PredictionIsTheSumOfTheWavesHeldAndTheirInferredMinors) {
         term_by_term::infer(m.name, hobart().at(m.lower_node), hobart().at(m.upper_node)));
 
   constexpr double kFirstMjd = 60370.0, kEpochMjd = 46066.0;
+  // TT - UTC in 2024: 32.184 s + 37 s of TAI - UTC (IERS Bulletin C); UT1 - UTC stayed within
+  // 0.03 s of 0 that year (IERS Bulletin A).
+  constexpr double kDeltaT2024Seconds = 69.18;
   const int count = 20 * 24;
   std::vector<double> lat(count, -43.1), lon(count, 147.3), hours(count);
   std::vector<double> elevation_m(count, -99.0);
@@ -172,7 +175,8 @@ TEST_P(AtlasWaves, PredictionIsTheSumOfTheWavesHeldAndTheirInferredMinors) {
 
   double worst_m = 0.0, largest_m = 0.0;
   for (int k = 0; k < count; ++k) {
-    const double independent = term_by_term::elevation_m(expected, kFirstMjd + k / 24.0);
+    const double independent =
+        term_by_term::elevation_m(expected, kFirstMjd + k / 24.0, kDeltaT2024Seconds);
     worst_m = std::max(worst_m, std::fabs(elevation_m[k] - independent));
     largest_m = std::max(largest_m, std::fabs(independent));
   }
