@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "tide_model/constituents.hpp"
+#include "base/constituents.hpp"
 
 namespace reference_time_scale {
 

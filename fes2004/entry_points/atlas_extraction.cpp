@@ -8,9 +8,9 @@
 
 #include "base/atlas_error.hpp"
 #include "base/atlas_waves.hpp"
+#include "base/constituents.hpp"
 #include "base/messages.hpp"
 #include "job_reading/atlas_reading.hpp"
-#include "tide_model/constituents.hpp"
 
 namespace fes {
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/atlas_error.hpp"
 #include "base/messages.hpp"
 #include "job_reading/atlas_reading.hpp"
 #include "tide_model/prediction_threads.hpp"
@@ -93,7 +94,7 @@ int predict_elevations(const char* atlas_path, int date_reference_code, int coun
                 std::numeric_limits<double>::quiet_NaN());
     }
   } catch (const std::exception& error) {  // out of memory and the like
-    print_error(std::string("tide atlas ") + atlas_path + ": " + error.what());
+    print_error(atlas_message(atlas_path, error.what()));
     return 1;
   }
   return 0;

@@ -11,11 +11,11 @@
 #include <type_traits>
 
 #include "base/atlas_error.hpp"
+#include "base/constituents.hpp"
 #include "base/messages.hpp"
 #include "job_reading/point_waves.hpp"
 #include "job_reading/reader_process.hpp"
 #include "reading/atlas_family.hpp"
-#include "tide_model/constituents.hpp"
 
 namespace fes {
 
@@ -65,7 +65,7 @@ int read_here(const std::string& path, const WaveChoice& choose, const double* l
   } catch (const AtlasError& error) {
     print_error(error.what());
   } catch (const std::exception& error) {  // out of memory and the like
-    print_error("tide atlas " + path + ": " + error.what());
+    print_error(atlas_message(path, error.what()));
   }
   return 1;
 }
@@ -136,7 +136,7 @@ int read_atlas(const char* atlas_path, const WaveChoice& choose, const double* l
   });
   if (result != 0) return result;
   if (!from_bytes(bytes, n, reading)) {
-    print_error("tide atlas " + path + ": its reader sent values that do not hold together");
+    print_error(atlas_message(path, "its reader sent values that do not hold together"));
     return 1;
   }
   return 0;

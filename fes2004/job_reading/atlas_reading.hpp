@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "base/wave_constant.hpp"
 #include "reading/atlas.hpp"
-#include "tide_model/inference.hpp"
 
 namespace fes {
 
