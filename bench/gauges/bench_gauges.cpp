@@ -1,20 +1,21 @@
-// How well the inferred minor constituents reproduce real tide gauges.
+// How well the released atlases' wave sets, with the minor constituents inferred from them,
+// reproduce real tide gauges.
 //
 // For every gauge of a table of full harmonic constant sets (station, name, lon_deg, lat_deg,
-// constituent, amplitude_m, phase_deg), predicts hourly over 2024:
-//   (a) from the gauge's constants of the 14 atlas waves alone,
-//   (b) from (a) plus the minor constituents the engine infers from them, as the tools predict,
-//   (c) from all the gauge's constants except Sa and Ssa (seasonal, mostly weather),
-//   (d) from the gauge's constants among the 34 waves of per-wave atlases (Sa and Ssa left
-//       out) plus the minors inferred from them, as the tools predict from such an atlas,
-//   (e) from the same waves as (d) without any inference,
-// and prints the RMS of (a), (b), (d) and (e) - (c) per gauge, their medians and 90th percentiles,
-// and for each inferred constituent the gauge also has, the inferred and observed constants and
-// their vector difference. A third column, (b') - (c), adds to (a) only the inferred minors the
-// gauge's own analysis has: it separates errors of the inference from minors the analysis lacks.
+// constituent, amplitude_m, phase_deg) and every wave set of a released global atlas, predicts
+// hourly over 2024 from the gauge's constants of the set's waves (Sa and Ssa left out):
+//   (a) the set's waves alone,
+//   (b) the set's waves that are not inferred minors, plus every minor inferred from them,
+//   (c) the set's waves plus the minors the library infers, as the tools predict from such an
+//       atlas,
+// and prints, per set, the medians and 90th percentiles over the gauges of the RMS difference
+// from all the gauge's constants except Sa and Ssa (seasonal, mostly weather); then the RMS of
+// (a) and (c) per gauge and, for each minor inferred from the 14 atlas columns that the gauge
+// also has, the inferred and observed constants and their vector difference.
 //
 // Usage: bench_gauges gauges-full.csv [--without NAME[,NAME...]]
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -92,18 +93,46 @@ AtlasColumns atlas_waves_of(const Gauge& g) {
   return atlas;
 }
 
-// The waves of per-wave atlases: one file each, named as here in any case.
-constexpr const char* kPerWaveAtlasWaves[] = {
-    "2n2", "eps2", "j1", "k1",  "k2",  "l2",  "la2",  "m2",  "m3",  "m4", "m6", "m8",
-    "mf",  "mks2", "mm", "mn4", "ms4", "msf", "msqm", "mtm", "mu2", "n2", "n4", "nu2",
-    "o1",  "p1",   "q1", "r2",  "s1",  "s2",  "s4",   "sa",  "ssa", "t2"};
+// The wave sets of the released global atlases, as their makers list them, and the 14 atlas
+// columns of the sample atlas.
+struct WaveSet {
+  const char* atlases;
+  std::vector<const char*> waves;
+};
 
-// The gauge's constants of the per-wave atlas waves, Sa and Ssa left out.
-std::vector<fes::WaveConstant> per_wave_atlas_of(const Gauge& g) {
+const std::vector<WaveSet>& wave_sets() {
+  static const std::vector<WaveSet> sets = {
+      {"the 14 atlas columns",
+       {"2n2", "k1", "k2", "m2", "m4", "mf", "mm", "msqm", "mtm", "n2", "o1", "q1", "p1", "s2"}},
+      {"TPXO9-atlas, TPXO10-atlas",
+       {"m2", "s2", "n2", "k2", "k1", "o1", "p1", "q1", "mm", "mf", "m4", "mn4", "ms4", "2n2",
+        "s1"}},
+      {"TPXO7.2", {"m2", "s2", "n2", "k2", "k1", "o1", "p1", "q1", "mf", "mm", "m4", "ms4", "mn4"}},
+      {"EOT20",
+       {"2n2", "j1", "k1", "k2", "m2", "m4", "mf", "mm", "n2", "o1", "p1", "q1", "s1", "s2", "sa",
+        "ssa", "t2"}},
+      {"GOT5.5",
+       {"2n2", "j1", "k1", "k2", "m2", "m4", "ms4", "mu2", "n2", "o1", "oo1", "p1", "q1", "s1",
+        "s2", "sig1"}},
+      {"GOT5.6",
+       {"2n2", "j1", "k1", "k2", "m2", "m4", "ms4", "mu2", "n2", "o1", "oo1", "p1", "q1", "s1",
+        "s2", "sig1", "m3"}},
+      {"GOT4.10c, DTU23", {"m2", "s2", "k2", "n2", "k1", "o1", "p1", "q1", "m4", "s1"}},
+      {"HAMTIDE11a", {"2n2", "k1", "k2", "m2", "n2", "o1", "p1", "q1", "s2"}},
+      {"FES2014, FES2022",
+       {"2n2", "eps2", "j1", "k1",  "k2",  "l2",  "la2",  "m2",  "m3",  "m4", "m6", "m8",
+        "mf",  "mks2", "mm", "mn4", "ms4", "msf", "msqm", "mtm", "mu2", "n2", "n4", "nu2",
+        "o1",  "p1",   "q1", "r2",  "s1",  "s2",  "s4",   "sa",  "ssa", "t2"}},
+  };
+  return sets;
+}
+
+// The gauge's constants of a wave set, Sa and Ssa left out.
+std::vector<fes::WaveConstant> held_of(const Gauge& g, const WaveSet& set) {
   constexpr int sa = fes::find_constituent("Sa"), ssa = fes::find_constituent("Ssa");
   static_assert(sa >= 0 && ssa >= 0, "the table knows Sa and Ssa");
   std::vector<fes::WaveConstant> held;
-  for (const char* name : kPerWaveAtlasWaves) {
+  for (const char* name : set.waves) {
     const int wave = fes::find_constituent(name);
     if (wave < 0) throw std::logic_error(std::string("no constituent named ") + name);
     if (wave == sa || wave == ssa) continue;
@@ -111,6 +140,11 @@ std::vector<fes::WaveConstant> per_wave_atlas_of(const Gauge& g) {
       if (h.constituent == wave) held.push_back(h);
   }
   return held;
+}
+
+bool is_inferred_minor(int constituent) {
+  return fes::constituents()[static_cast<std::size_t>(constituent)].inference ==
+         fes::Inference::minor;
 }
 
 double rms_mm(const std::vector<double>& x, const std::vector<double>& y) {
@@ -186,55 +220,39 @@ int main(int argc, char** argv) {
 
   constexpr int sa = fes::find_constituent("Sa"), ssa = fes::find_constituent("Ssa");
   static_assert(sa >= 0 && ssa >= 0, "the table knows Sa and Ssa");
-  std::vector<double> rms_a, rms_b, rms_b_shared, rms_d, rms_e;
+  const std::vector<WaveSet>& sets = wave_sets();
+  // rms[set][column][gauge], columns (a), (b), (c).
+  std::vector<std::array<std::vector<double>, 3>> rms(sets.size());
   std::map<std::string, std::vector<Difference>> by_constituent;
-  std::vector<double> a(t.size()), b(t.size()), b_shared(t.size()), c(t.size()), d(t.size()),
-      e(t.size());
+  std::vector<double> predicted(t.size()), truth_m(t.size());
 
-  std::printf("%-50s %5s %9s %9s %9s %9s %9s\n", "gauge", "waves", "(a)-(c)", "(b)-(c)", "(b')-(c)",
-              "(d)-(c)", "(e)-(c)");
   std::ostringstream details;
   for (const Gauge& g : gauges) {
-    const AtlasColumns atlas = atlas_waves_of(g);
     std::vector<fes::WaveConstant> truth;
     for (const fes::WaveConstant& h : g.constants)
       if (h.constituent != sa && h.constituent != ssa) truth.push_back(h);
+    fes::predict_harmonics(truth, kDateCode, t.data(), hours, truth_m.data());
 
-    const std::vector<fes::WaveConstant> inferred =
-        fes::infer_minor_constituents(atlas_harmonics(atlas));
-    std::vector<fes::WaveConstant> kept = atlas_harmonics(atlas);
-    std::vector<fes::WaveConstant> shared = kept;
-    for (const fes::WaveConstant& h : inferred) {
-      if (omitted.count(h.constituent) != 0) continue;
-      kept.push_back(h);
-      for (const fes::WaveConstant& observed : truth)
-        if (observed.constituent == h.constituent) shared.push_back(h);
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+      const std::vector<fes::WaveConstant> held = held_of(g, sets[s]);
+      // (b): the set's waves that are not inferred minors, and every minor inferred from them.
+      std::vector<fes::WaveConstant> every_minor;
+      for (const fes::WaveConstant& h : held)
+        if (!is_inferred_minor(h.constituent)) every_minor.push_back(h);
+      const std::vector<fes::WaveConstant> all_inferred =
+          fes::infer_minor_constituents(every_minor);
+      every_minor.insert(every_minor.end(), all_inferred.begin(), all_inferred.end());
+      // (c): the set's waves and the minors the library infers from them.
+      std::vector<fes::WaveConstant> library = held;
+      for (const fes::WaveConstant& h : fes::infer_minor_constituents(held))
+        if (omitted.count(h.constituent) == 0) library.push_back(h);
+      const std::array<const std::vector<fes::WaveConstant>*, 3> column = {&held, &every_minor,
+                                                                           &library};
+      for (std::size_t k = 0; k < 3; ++k) {
+        fes::predict_harmonics(*column[k], kDateCode, t.data(), hours, predicted.data());
+        rms[s][k].push_back(rms_mm(predicted, truth_m));
+      }
     }
-
-    fes::predict_harmonics(atlas_harmonics(atlas), kDateCode, t.data(), hours, a.data());
-    if (omitted.empty())
-      fes::predict_harmonics(atlas_harmonics_with_minors(atlas), kDateCode, t.data(), hours,
-                             b.data());
-    else
-      fes::predict_harmonics(kept, kDateCode, t.data(), hours, b.data());
-    fes::predict_harmonics(shared, kDateCode, t.data(), hours, b_shared.data());
-    fes::predict_harmonics(truth, kDateCode, t.data(), hours, c.data());
-
-    const std::vector<fes::WaveConstant> held = per_wave_atlas_of(g);
-    std::vector<fes::WaveConstant> with_minors = held;
-    for (const fes::WaveConstant& h : fes::infer_minor_constituents(held))
-      if (omitted.count(h.constituent) == 0) with_minors.push_back(h);
-    fes::predict_harmonics(with_minors, kDateCode, t.data(), hours, d.data());
-    fes::predict_harmonics(held, kDateCode, t.data(), hours, e.data());
-
-    rms_a.push_back(rms_mm(a, c));
-    rms_b.push_back(rms_mm(b, c));
-    rms_b_shared.push_back(rms_mm(b_shared, c));
-    rms_d.push_back(rms_mm(d, c));
-    rms_e.push_back(rms_mm(e, c));
-    std::printf("%-50s %5zu %9.1f %9.1f %9.1f %9.1f %9.1f\n",
-                (g.station.substr(0, 32) + " " + g.name).substr(0, 50).c_str(), truth.size(),
-                rms_a.back(), rms_b.back(), rms_b_shared.back(), rms_d.back(), rms_e.back());
 
     details << g.station << "\n";
     if (!g.unknown.empty()) {
@@ -242,7 +260,9 @@ int main(int argc, char** argv) {
       for (const std::string& u : g.unknown) details << " " << u;
       details << "\n";
     }
-    for (const fes::WaveConstant& minor : inferred) {
+    // The minors inferred from the 14 atlas columns against the gauge's own.
+    for (const fes::WaveConstant& minor :
+         fes::infer_minor_constituents(atlas_harmonics(atlas_waves_of(g)))) {
       for (const fes::WaveConstant& observed : truth) {
         if (observed.constituent != minor.constituent) continue;
         const double diff_mm =
@@ -262,11 +282,52 @@ int main(int argc, char** argv) {
       }
     }
   }
-  for (const double p : {0.5, 0.9})
-    std::printf("%-50s %5s %9.1f %9.1f %9.1f %9.1f %9.1f\n",
-                p == 0.5 ? "median" : "90th percentile", "", percentile(rms_a, p),
-                percentile(rms_b, p), percentile(rms_b_shared, p), percentile(rms_d, p),
-                percentile(rms_e, p));
+
+  // Analyses that lack nu2 (records shorter than the 206 days that separate it from N2 by the
+  // Rayleigh criterion) fold the semidiurnal minors into N2, M2 and S2: their constants are no
+  // reference for the minors.
+  constexpr int nu2 = fes::find_constituent("NU2");
+  std::vector<std::size_t> resolved;
+  for (std::size_t i = 0; i < gauges.size(); ++i)
+    for (const fes::WaveConstant& h : gauges[i].constants)
+      if (h.constituent == nu2) resolved.push_back(i);
+  const auto table = [&](const std::vector<std::size_t>& which, const char* title) {
+    std::printf("%s (%zu gauges)\n", title, which.size());
+    std::printf("%-28s %5s %15s %15s %15s  %s\n", "wave set", "waves", "(a)", "(b)", "(c)", "goal");
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+      double median[3], tail[3];
+      for (std::size_t k = 0; k < 3; ++k) {
+        std::vector<double> v;
+        for (std::size_t i : which) v.push_back(rms[s][k][i]);
+        median[k] = percentile(v, 0.5);
+        tail[k] = percentile(v, 0.9);
+      }
+      const bool met =
+          median[2] <= std::min(median[0], median[1]) + 1e-9 && tail[2] <= tail[0] + 1e-9;
+      std::printf("%-28s %5zu %7.1f / %5.1f %7.1f / %5.1f %7.1f / %5.1f  %s\n", sets[s].atlases,
+                  sets[s].waves.size(), median[0], tail[0], median[1], tail[1], median[2], tail[2],
+                  met ? "met" : "not met");
+    }
+    std::printf("\n");
+  };
+  std::printf(
+      "RMS against each gauge's full constants (Sa, Ssa left out), hourly over 2024, mm: median / "
+      "90th percentile\n(a) the set's waves alone, (b) the set's waves other than "
+      "inferred minors, plus every minor inferred, (c) as the library predicts\n\n");
+  table(resolved, "Gauges whose analysis resolves nu2");
+  std::vector<std::size_t> every(gauges.size());
+  for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
+  table(every, "Every gauge");
+  std::printf("\nPer gauge, (a) / (c)\n%-50s", "gauge");
+  for (std::size_t s = 0; s < sets.size(); ++s) std::printf(" %13.13s", sets[s].atlases);
+  std::printf("\n");
+  for (std::size_t i = 0; i < gauges.size(); ++i) {
+    std::printf("%-50s",
+                (gauges[i].station.substr(0, 32) + " " + gauges[i].name).substr(0, 50).c_str());
+    for (std::size_t s = 0; s < sets.size(); ++s)
+      std::printf(" %6.1f/%6.1f", rms[s][0][i], rms[s][2][i]);
+    std::printf("\n");
+  }
 
   std::printf(
       "\nInferred against observed constants, per gauge (difference: vector |inferred - "

@@ -33,9 +33,8 @@ enum class NodalKind {
 // The part a constituent plays in the inference of minor constituents (inference.cpp).
 enum class Inference {
   none,
-  node,           // an atlas wave whose admittance is interpolated
-  minor,          // inferred where the atlas lacks it
-  carried_minor,  // inferred, and also a wave of its own in atlases of one file per wave
+  node,   // an atlas wave whose admittance is interpolated
+  minor,  // inferred where the atlas lacks it
 };
 
 // A parent of a compound (shallow-water) constituent: the constituent's argument is the sum of
@@ -182,23 +181,20 @@ inline constexpr std::array<Constituent, 61> kRows = {{
     wave("THETA1", {1, 2, -2, 1, 0, 0}, -1, K::j1)  // T + s - h + p - 90
         .also_named({"THE1"})
         .inferring(I::minor, 0.003943),
-    wave("J1", {1, 2, 0, -1, 0, 0}, -1, K::j1)
-        .inferring(I::carried_minor, 0.020620),  // T + s + h - p - 90
+    wave("J1", {1, 2, 0, -1, 0, 0}, -1, K::j1).inferring(I::minor, 0.020620),  // T + s + h - p - 90
     wave("OO1", {1, 3, 0, 0, 0, 0}, -1, K::oo1).inferring(I::minor, 0.011279),  // T + 2s + h - 90
     // Semidiurnal.
     wave("EPS2", {2, -3, 2, 1, 0, 0}, 0, K::m2)  // 2T - 5s + 4h + p
         .also_named({"EP2", "EPSILON2", "E2"})
-        .inferring(I::carried_minor, 0.004671),
+        .inferring(I::minor, 0.004671),
     wave("2N2", {2, -2, 0, 2, 0, 0}, 0, K::m2)  // 2T - 4s + 2h + 2p
         .also_named({"2N"})
         .in_column(0),
-    wave("MU2", {2, -2, 2, 0, 0, 0}, 0, K::m2)
-        .inferring(I::carried_minor, 0.019333),  // 2T - 4s + 4h
-    wave("N2", {2, -1, 0, 1, 0, 0}, 0, K::m2)    // 2T - 3s + 2h + p
+    wave("MU2", {2, -2, 2, 0, 0, 0}, 0, K::m2).inferring(I::minor, 0.019333),  // 2T - 4s + 4h
+    wave("N2", {2, -1, 0, 1, 0, 0}, 0, K::m2)                                  // 2T - 3s + 2h + p
         .in_column(9)
         .inferring(I::node, 0.121046),
-    wave("NU2", {2, -1, 2, -1, 0, 0}, 0, K::m2)
-        .inferring(I::carried_minor, 0.022994),  // 2T - 3s + 4h - p
+    wave("NU2", {2, -1, 2, -1, 0, 0}, 0, K::m2).inferring(I::minor, 0.022994),  // 2T - 3s + 4h - p
     wave("3N2", {2, -1, 0, 0, 0, 0}, 0, K::m2),  // third-degree line beside N2
     wave("MA2", {2, 0, -1, 0, 0, 0}, 0, K::m2).also_named({"ALPHA2", "ALP2"}),  // 2T - 2s + h
     wave("M2", {2, 0, 0, 0, 0, 0}, 0, K::m2)                                    // 2T - 2s + 2h
@@ -207,17 +203,16 @@ inline constexpr std::array<Constituent, 61> kRows = {{
     wave("MB2", {2, 0, 1, 0, 0, 0}, 0, K::m2).also_named({"BETA2", "BET2"}),  // 2T - 2s + 3h
     wave("LAMBDA2", {2, 1, -2, 1, 0, 0}, 2, K::m2)                            // 2T - s + p + 180
         .also_named({"LAM2", "LDA2", "LA2"})
-        .inferring(I::carried_minor, 0.004662),
+        .inferring(I::minor, 0.004662),
     wave("3L2", {2, 1, 0, 0, 0, 0}, 0, K::l2),  // third-degree line beside L2
     wave("L2", {2, 1, 0, -1, 0, 0}, 2, K::l2)
-        .inferring(I::carried_minor, 0.017871),  // 2T - s + 2h - p + 180
-    wave("T2", {2, 2, -3, 0, 0, 1}, 0, K::none)
-        .inferring(I::carried_minor, 0.017192),  // 2T - h + p1
-    wave("S2", {2, 2, -2, 0, 0, 0}, 0, K::none)  // 2T
+        .inferring(I::minor, 0.017871),  // 2T - s + 2h - p + 180
+    wave("T2", {2, 2, -3, 0, 0, 1}, 0, K::none).inferring(I::minor, 0.017192),  // 2T - h + p1
+    wave("S2", {2, 2, -2, 0, 0, 0}, 0, K::none)                                 // 2T
         .in_column(13)
         .inferring(I::node, 0.294107),
     wave("R2", {2, 2, -1, 0, 0, -1}, 2, K::none)
-        .inferring(I::carried_minor, 0.002455),             // 2T + h - p1 + 180
+        .inferring(I::minor, 0.002455),                     // 2T + h - p1 + 180
     wave("K2", {2, 2, 0, 0, 0, 0}, 0, K::k2).in_column(2),  // 2T + 2h
     // Terdiurnal.
     wave("M3", {3, 0, 0, 0, 0, 0}, 2, K::m3),     // 3T - 3s + 3h + 180

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/constants.hpp"
+#include "tide_model/delta_t.hpp"
 
 namespace fes {
 namespace {
@@ -13,13 +14,16 @@ double polynomial(double t, double c0, double c1, double c2, double c3, double c
   return c0 + t * (c1 + t * (c2 + t * (c3 + t * c4)));
 }
 
-// Julian centuries since J2000.0 of a Modified Julian Day (times are UT, used as is).
-double julian_centuries(double mjd) { return (mjd - kJ2000Mjd) / kDaysPerJulianCentury; }
+// Julian centuries of Terrestrial Time since J2000.0 at a Modified Julian Day of UT.
+double julian_centuries_tt(double mjd_ut) {
+  const double mjd_tt = mjd_ut + delta_t_seconds(mjd_ut) / 86400.0;
+  return (mjd_tt - kJ2000Mjd) / kDaysPerJulianCentury;
+}
 
 }  // namespace
 
 AstronomicalArguments astronomical_arguments(double mjd) {
-  const double t = julian_centuries(mjd);
+  const double t = julian_centuries_tt(mjd);
   // Meeus (1998) eq. 47.1: mean longitude of the Moon L'.
   const double moon = polynomial(t, 218.3164477, kMoonLongitudeRateDegPerCentury, -0.0015786,
                                  1.0 / 538841.0, -1.0 / 65194000.0);

@@ -15,7 +15,8 @@ struct AstronomicalArguments {
   double p1_deg;   // longitude of the solar perigee
 };
 
-// Mean longitudes after Meeus (1998), chapter 47, at a Modified Julian Day (UT, no delta-T).
+// Mean longitudes after Meeus (1998), chapter 47, at a Modified Julian Day of UT: the
+// longitudes run on Terrestrial Time (UT + delta_t_seconds), the hour angle on UT.
 AstronomicalArguments astronomical_arguments(double mjd);
 
 // Equilibrium argument V (degrees, in [0, 360)) of a constituent: its Doodson numbers applied

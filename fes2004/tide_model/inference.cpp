@@ -38,12 +38,8 @@ namespace {
 // resonance of the body tide), S1 and the long-period minors (mostly radiational, meteorological
 // or shallow-water at real gauges).
 //
-// Inference::carried_minor: the inferred minors that atlases distributed as one file per wave
-// also carry as waves of their own. An atlas that holds some of them but not all comes from an
-// analysis that chose its own constituents: a record too short to separate a minor from its
-// neighbour folds the minor into that neighbour, so adding it again would count it twice. Such an
-// atlas is summed as it is; one that holds none of them (the classic 14 waves) or all of them gets
-// the minors it lacks.
+// A global atlas solves for a fixed list of waves from decades of data and leaves the rest to be
+// inferred, so every minor it lacks is inferred, whichever others it holds.
 
 // One minor constituent: where it sits relative to two adjacent nodes of its species.
 struct Recipe {
@@ -58,10 +54,6 @@ struct Species {
   std::array<double, 3> node_equilibrium{};
   std::vector<Recipe> recipes;
 };
-
-bool is_minor(const Constituent& c) {
-  return c.inference == Inference::minor || c.inference == Inference::carried_minor;
-}
 
 Species make_species(int species_number) {
   const std::vector<Constituent>& table = constituents();
@@ -80,7 +72,7 @@ Species make_species(int species_number) {
   if (nodes != 3) throw std::logic_error("a species without its three admittance nodes");
   for (std::size_t i = 0; i < table.size(); ++i) {
     const Constituent& c = table[i];
-    if (c.species() != species_number || !is_minor(c)) continue;
+    if (c.species() != species_number || c.inference != Inference::minor) continue;
     const double speed = speed_deg_per_hour(c);
     // The two adjacent nodes around the minor, or the outer two beyond the range.
     const std::size_t lower = speed < node_speed[1] ? 0 : 1;
@@ -106,14 +98,6 @@ std::vector<WaveConstant> infer_minor_constituents(const std::vector<WaveConstan
     return nullptr;
   };
   std::vector<WaveConstant> minors;
-  const std::vector<Constituent>& table = constituents();
-  std::size_t carried = 0, carried_held = 0;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (table[i].inference != Inference::carried_minor) continue;
-    ++carried;
-    carried_held += find_held(static_cast<int>(i)) != nullptr;
-  }
-  if (carried_held > 0 && carried_held < carried) return minors;
   for (const Species& species : species_table()) {
     // Admittance of each node held: Z = a exp(-i g) / A (Munk & Cartwright 1966).
     std::array<std::optional<std::complex<double>>, 3> admittance{};

@@ -11,6 +11,7 @@
 #include "atlas_columns.hpp"
 #include "fes2004.h"
 #include "gauge_table.hpp"
+#include "reference_time_scale.hpp"
 #include "test_data.hpp"
 #include "tide_model/prediction.hpp"
 
@@ -76,8 +77,10 @@ TEST(SampleAtlas, CascaisPredictionMatchesIndependentPredictor) {
   ASSERT_EQ(hours.size(), 744u);  // 31 days of hourly samples
 
   std::vector<double> predicted_m(hours.size());
-  fes::predict_harmonics(atlas_harmonics(extract_cascais()), 2, hours.data(),
-                         static_cast<int>(hours.size()), predicted_m.data());
+  fes::predict_harmonics(
+      reference_time_scale::as_predicted_without_delta_t(
+          atlas_harmonics(extract_cascais()), reference_time_scale::kDeltaTJanuary2024Seconds),
+      2, hours.data(), static_cast<int>(hours.size()), predicted_m.data());
   double sum_sq = 0.0;
   for (std::size_t k = 0; k < hours.size(); ++k)
     sum_sq += std::pow(predicted_m[k] - expected_m[k], 2);

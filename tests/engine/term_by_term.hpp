@@ -18,7 +18,8 @@ namespace term_by_term {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRad = kPi / 180.0;
 
-// Mean longitudes (degrees) and Greenwich mean solar hour angle T at a Modified Julian Day (UT).
+// Mean longitudes (degrees) and Greenwich mean solar hour angle T at a Modified Julian Day (UT):
+// the longitudes run on Terrestrial Time, TT = UT + delta T.
 struct Longitudes {
   double T, s, h, p, N, p1;
 };
@@ -27,8 +28,8 @@ inline double poly(double t, double c0, double c1, double c2, double c3, double 
   return c0 + c1 * t + c2 * t * t + c3 * t * t * t + c4 * t * t * t * t;
 }
 
-inline Longitudes longitudes(double mjd) {
-  const double t = (mjd - 51544.5) / 36525.0;  // Julian centuries from J2000.0
+inline Longitudes longitudes(double mjd, double delta_t_s) {
+  const double t = (mjd + delta_t_s / 86400.0 - 51544.5) / 36525.0;  // centuries of TT from J2000
   // Meeus (1998) eq. 47.1-47.4 and 47.7.
   const double moon =
       poly(t, 218.3164477, 481267.88123421, -0.0015786, 1 / 538841.0, -1 / 65194000.0);
@@ -227,11 +228,11 @@ inline Constant infer(const std::string& name, const Constant& lower, const Cons
   return {name, std::abs(h), -std::arg(h) / kRad};
 }
 
-// The elevation (m) at a Modified Julian Day of the constants, f and u taken at 12:00 UT of
-// the day (as tide predictions hold them over a day).
-inline double elevation_m(const std::vector<Constant>& constants, double mjd) {
-  const Longitudes at = longitudes(mjd);
-  const Longitudes noon = longitudes(std::floor(mjd) + 0.5);
+// The elevation (m) at a Modified Julian Day (UT) of the constants, delta T = TT - UT given, f
+// and u taken at 12:00 UT of the day (as tide predictions hold them over a day).
+inline double elevation_m(const std::vector<Constant>& constants, double mjd, double delta_t_s) {
+  const Longitudes at = longitudes(mjd, delta_t_s);
+  const Longitudes noon = longitudes(std::floor(mjd) + 0.5, delta_t_s);
   double sum = 0.0;
   for (const Constant& c : constants) {
     const Term t = term(c.name, at, noon);

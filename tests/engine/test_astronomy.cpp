@@ -8,15 +8,20 @@
 #include "base/constituents.hpp"
 #include "constituent_lookup.hpp"
 #include "tide_model/astronomy.hpp"
+#include "tide_model/delta_t.hpp"
 
 namespace {
 
 // Difference of two angles in degrees, wrapped into [-180, 180).
 double angle_difference_deg(double a, double b) { return std::remainder(a - b, 360.0); }
 
+// The UT instant (MJD) of an instant of Terrestrial (Dynamical) Time: delta T changes by under
+// 1e-5 s over the minute between them.
+double ut_of_tt(double mjd_tt) { return mjd_tt - fes::delta_t_seconds(mjd_tt) / 86400.0; }
+
 struct LongitudeCase {
   const char* source;
-  double mjd;                                 // the example's instant, used as UT (no delta-T)
+  double mjd_tt;                              // the example's instant, Dynamical Time
   double s_deg, h_deg, p_deg, n_deg, p1_deg;  // NaN where the source gives no value
   double tolerance_deg;
 };
@@ -25,7 +30,7 @@ class MeanLongitudes : public testing::TestWithParam<LongitudeCase> {};
 
 TEST_P(MeanLongitudes, MatchPublishedValues) {
   const LongitudeCase& c = GetParam();
-  const fes::AstronomicalArguments a = fes::astronomical_arguments(c.mjd);
+  const fes::AstronomicalArguments a = fes::astronomical_arguments(ut_of_tt(c.mjd_tt));
   const struct {
     const char* name;
     double computed, expected;
@@ -64,10 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
                       281.220844, 5e-3}));
 
 // Meeus (1998) eq. 47.1-47.4 and 47.7, written out here with his printed coefficients, at
-// dates across the range of the tools and beyond (T = -2 to +2 Julian centuries from J2000, where
-// the T^2 to T^4 terms weigh most). Both sides evaluate the same polynomials in double precision
-// (rounding about 2e-10 degrees at T = 2), so 1e-9 degrees catches a wrong digit in any
-// coefficient that moves the longitudes by more than that within two centuries of J2000.
+// the Terrestrial Time of UT instants across the range of the tools and beyond (T = -2 to +2 Julian
+// centuries from J2000, where the T^2 to T^4 terms weigh most). Both sides evaluate the same
+// polynomials in double precision (rounding about 2e-10 degrees at T = 2), so 1e-9 degrees catches
+// a wrong digit in any coefficient that moves the longitudes by more than that within two centuries
+// of J2000.
 struct MeeusLongitudes {
   double moon, elongation, sun_anomaly, moon_anomaly, node;  // L', D, M, M', Omega
 };
@@ -86,7 +92,8 @@ TEST(MeanLongitudes, FollowMeeusPolynomials) {
   // 2100 January 1.5 (T = 1), 2200 January 2.5 (T = 2): MJD.
   for (const double mjd : {-21505.5, 15019.5, 33282.0, 60310.25, 88069.5, 124594.5}) {
     SCOPED_TRACE("MJD " + std::to_string(mjd));
-    const double t = (mjd - 51544.5) / 36525.0;  // Julian centuries from J2000.0 (Meeus 22.1)
+    // Julian centuries of TT from J2000.0 (Meeus 22.1), TT = UT + delta T.
+    const double t = (mjd + fes::delta_t_seconds(mjd) / 86400.0 - 51544.5) / 36525.0;
     const MeeusLongitudes m = meeus_longitudes(t);
     const fes::AstronomicalArguments a = fes::astronomical_arguments(mjd);
     EXPECT_NEAR(angle_difference_deg(a.s_deg, m.moon), 0.0, 1e-9);
@@ -100,8 +107,9 @@ TEST(MeanLongitudes, FollowMeeusPolynomials) {
 // The speed of each constituent is the rate of its argument: the mean longitudes' rates of
 // Meeus' polynomials at J2000.0, where their T^2 terms have no slope. Measured over 22 hours
 // around J2000.0 (within one UT day), centred so that the T^2 terms cancel; the argument is
-// rounded to about 3e-9 degrees (the day fraction of the MJD), so 1e-9 deg/h, against 5e-7 deg/h
-// for the seven-decimal published speeds.
+// rounded to about 3e-9 degrees (the day fraction of the MJD). Delta T grew 0.26 s a year around
+// 2000, so the longitudes run 8e-9 faster in UT than in TT: up to 2e-8 deg/h for the lunar part
+// of a speed. Hence 5e-8 deg/h, against 5e-7 deg/h for the seven-decimal published speeds.
 TEST(ConstituentSpeeds, AreTheRatesOfTheirArguments) {
   constexpr double kHalfSpanHours = 11.0;
   const fes::AstronomicalArguments before =
@@ -114,7 +122,7 @@ TEST(ConstituentSpeeds, AreTheRatesOfTheirArguments) {
         fes::equilibrium_argument_deg(c, after) - fes::equilibrium_argument_deg(c, before);
     // Whole turns from the speed itself (it is right to far better than a turn per 22 hours).
     const double turns = std::round((speed * 2.0 * kHalfSpanHours - turned) / 360.0);
-    EXPECT_NEAR((turned + 360.0 * turns) / (2.0 * kHalfSpanHours), speed, 1e-9) << c.name;
+    EXPECT_NEAR((turned + 360.0 * turns) / (2.0 * kHalfSpanHours), speed, 5e-8) << c.name;
   }
 }
 
@@ -136,10 +144,38 @@ TEST(LunarTime, SolarSemidiurnalArgumentFollowsMeanSolarTime) {
   }
 }
 
-// The mean Moon crosses the Greenwich meridian when tau = 0: tau runs from 180 + h - s at 0h UT.
+// The mean Moon crosses the Greenwich meridian when tau = 0: tau runs from 180 + h - s at 0h UT,
+// h and s taken at the same instant in TT. At 0h TD of Meeus' example 47.a (h and s printed
+// there), UT is delta T earlier, 15 deg/h of hour angle short of midnight.
 TEST(LunarTime, StartsAtMidnightFromMeanLongitudes) {
-  const fes::AstronomicalArguments a = fes::astronomical_arguments(48724.0);
-  EXPECT_NEAR(angle_difference_deg(a.tau_deg, 180.0 + 20.447878 - 134.290182), 0.0, 1e-5);
+  const double delta_t_hours = fes::delta_t_seconds(48724.0) / 3600.0;
+  const fes::AstronomicalArguments a = fes::astronomical_arguments(ut_of_tt(48724.0));
+  EXPECT_NEAR(
+      angle_difference_deg(a.tau_deg, 180.0 + 20.447878 - 134.290182 - 15.0 * delta_t_hours), 0.0,
+      1e-5);
+}
+
+// Delta T against published values: Meeus (1998, Table 10.A, 1 January, to 0.1 s), the
+// IERS (TT - UTC = 32.184 s + 37 s of TAI - UTC since 2017, UT1 - UTC then within 0.3 s of 0),
+// and beyond the table Espenak & Meeus's (2006) polynomial 62.92 + 0.32217 t + 0.005589 t^2
+// (t = year - 2000), whose rise from 2025 to 2040 (6.25 s) the extrapolation keeps.
+TEST(DeltaT, MatchesPublishedValues) {
+  const struct {
+    const char* source;
+    double mjd, seconds, tolerance;
+  } cases[] = {
+      {"Meeus 1950", 33282.0, 29.1, 0.1},  {"Meeus 1970", 40587.0, 40.2, 0.1},
+      {"Meeus 1990", 47892.0, 56.9, 0.1},  {"Meeus 1998", 50814.0, 63.0, 0.1},
+      {"IERS 2020", 58849.0, 69.184, 0.3}, {"IERS 2024 mid-year", 60492.0, 69.184, 0.3},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(fes::delta_t_seconds(c.mjd), c.seconds, c.tolerance) << c.source;
+  // 2025 January 1 (MJD 60676) to 2040 January 1 (MJD 66154).
+  EXPECT_NEAR(fes::delta_t_seconds(66154.0) - fes::delta_t_seconds(60676.0),
+              (0.32217 * 40 + 0.005589 * 1600) - (0.32217 * 25 + 0.005589 * 625), 0.01);
+  // No step where the table meets the polynomials.
+  for (const double edge : {33282.0, 60676.0})
+    EXPECT_NEAR(fes::delta_t_seconds(edge - 1e-3), fes::delta_t_seconds(edge + 1e-3), 1e-4);
 }
 
 }  // namespace

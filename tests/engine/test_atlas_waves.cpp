@@ -28,7 +28,8 @@ std::string lower(std::string text) {
 // Hobart's constants (TICON-4, gauges-full.csv) by the lower-case names of per-wave atlases.
 const std::map<std::string, Constant>& hobart() {
   static const std::map<std::string, Constant> constants = [] {
-    const std::map<std::string, std::string> atlas_name = {{"ep2", "eps2"}, {"lambda2", "la2"}};
+    const std::map<std::string, std::string> atlas_name = {
+        {"ep2", "eps2"}, {"lambda2", "la2"}, {"sgm", "sigma1"}};
     std::map<std::string, Constant> found;
     for (const test_data::GaugeRow& row : test_data::gauge_rows("gauges-full.csv")) {
       if (row.station != "ticon-hobart-61220-aus-bom") continue;
@@ -79,10 +80,6 @@ const std::vector<Minor> kDiurnalFromQ1O1K1 = {
 const std::vector<Minor> kDiurnalFromO1K1 = {{"chi1", "o1", "k1"}, {"pi1", "o1", "k1"},
                                              {"phi1", "o1", "k1"}, {"theta1", "o1", "k1"},
                                              {"j1", "o1", "k1"},   {"oo1", "o1", "k1"}};
-// What a per-wave atlas of the 34 waves lacks: every diurnal minor but J1.
-const std::vector<Minor> kDiurnalBesidePerWaveAtlases = {
-    {"2q1", "q1", "o1"}, {"sigma1", "q1", "o1"}, {"rho1", "q1", "o1"},   {"chi1", "o1", "k1"},
-    {"pi1", "o1", "k1"}, {"phi1", "o1", "k1"},   {"theta1", "o1", "k1"}, {"oo1", "o1", "k1"}};
 const std::vector<Minor> kSemidiurnalFromM2S2 = {
     {"la2", "m2", "s2"}, {"l2", "m2", "s2"}, {"t2", "m2", "s2"}, {"r2", "m2", "s2"}};
 const std::vector<Minor> kSemidiurnalFromN2M2 = {
@@ -92,6 +89,24 @@ std::vector<Minor> plus(std::vector<Minor> a, const std::vector<Minor>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
+
+std::vector<Minor> except(std::vector<Minor> a, const std::vector<std::string>& held) {
+  a.erase(std::remove_if(a.begin(), a.end(),
+                         [&](const Minor& m) {
+                           return std::find(held.begin(), held.end(), m.name) != held.end();
+                         }),
+          a.end());
+  return a;
+}
+
+const std::vector<Minor> kEveryMinor =
+    plus(plus(kDiurnalFromQ1O1K1, kSemidiurnalFromN2M2), kSemidiurnalFromM2S2);
+
+// The waves of two released global atlases, as their makers list them.
+const std::vector<std::string> kEot20 = {"2n2", "j1", "k1", "k2", "m2", "m4", "mf",  "mm", "n2",
+                                         "o1",  "p1", "q1", "s1", "s2", "sa", "ssa", "t2"};
+const std::vector<std::string> kGot55 = {"2n2", "j1", "k1",  "k2", "m2", "m4", "ms4", "mu2",
+                                         "n2",  "o1", "oo1", "p1", "q1", "s1", "s2",  "sigma1"};
 
 struct AtlasCase {
   const char* name;
@@ -160,6 +175,9 @@ TEST_P(AtlasWaves, PredictionIsTheSumOfTheWavesHeldAndTheirInferredMinors) {
         term_by_term::infer(m.name, hobart().at(m.lower_node), hobart().at(m.upper_node)));
 
   constexpr double kFirstMjd = 60370.0, kEpochMjd = 46066.0;
+  // TT - UTC in 2024: 32.184 s + 37 s of TAI - UTC (IERS Bulletin C); UT1 - UTC stayed within
+  // 0.03 s of 0 that year (IERS Bulletin A).
+  constexpr double kDeltaT2024Seconds = 69.18;
   const int count = 20 * 24;
   std::vector<double> lat(count, -43.1), lon(count, 147.3), hours(count);
   std::vector<double> elevation_m(count, -99.0);
@@ -172,7 +190,8 @@ TEST_P(AtlasWaves, PredictionIsTheSumOfTheWavesHeldAndTheirInferredMinors) {
 
   double worst_m = 0.0, largest_m = 0.0;
   for (int k = 0; k < count; ++k) {
-    const double independent = term_by_term::elevation_m(expected, kFirstMjd + k / 24.0);
+    const double independent =
+        term_by_term::elevation_m(expected, kFirstMjd + k / 24.0, kDeltaT2024Seconds);
     worst_m = std::max(worst_m, std::fabs(elevation_m[k] - independent));
     largest_m = std::max(largest_m, std::fabs(independent));
   }
@@ -199,24 +218,25 @@ TEST_P(AtlasWaves, PredictionIsTheSumOfTheWavesHeldAndTheirInferredMinors) {
 INSTANTIATE_TEST_SUITE_P(
     Atlases, AtlasWaves,
     ::testing::Values(
-        // The waves of the newer global atlases, one file each in cm: the minors they lack are
-        // the diurnal ones beside Q1, O1 and K1.
+        // The waves of the newer global atlases, one file each in cm: exactly the minors they
+        // lack are inferred (the diurnal ones beside Q1, O1 and K1).
         AtlasCase{"thirty_four_waves_per_wave_folder_in_cm", true, kThirtyFour, "",
-                  kDiurnalBesidePerWaveAtlases},
+                  except(kEveryMinor, kThirtyFour)},
         // The 14 waves and six more, none of them a minor the inference gives: every minor.
         AtlasCase{"twenty_waves_single_file", false,
-                  plus(kFourteen, {"s1", "sa", "ssa", "m6", "ms4", "mn4"}), "",
-                  plus(plus(kDiurnalFromQ1O1K1, kSemidiurnalFromN2M2), kSemidiurnalFromM2S2)},
+                  plus(kFourteen, {"s1", "sa", "ssa", "m6", "ms4", "mn4"}), "", kEveryMinor},
         // M2 alone: exactly M2, nothing made up from waves the atlas lacks.
         AtlasCase{"m2_only", false, {"m2"}, "", {}},
         // Without N2: no minor whose admittance needs N2.
         AtlasCase{"fourteen_without_n2", false, without(kFourteen, "n2"), "",
                   plus(kDiurnalFromQ1O1K1, kSemidiurnalFromM2S2)},
         AtlasCase{"thirty_four_without_n2_per_wave_folder", true, without(kThirtyFour, "n2"), "",
-                  kDiurnalBesidePerWaveAtlases},
-        // A selection of minors of the atlas's own (nu2 and L2 but not the others): the
-        // others are folded into its waves, nothing is inferred.
-        AtlasCase{"own_selection_of_minors", false, plus(kFourteen, {"nu2", "l2", "m6"}), "", {}},
+                  except(kEveryMinor, kThirtyFour)},
+        // Atlases that hold a few minors of their own get every other one inferred.
+        AtlasCase{"eot20_waves_per_wave_folder", true, kEot20, "", except(kEveryMinor, kEot20)},
+        AtlasCase{"got55_waves_single_file", false, kGot55, "", except(kEveryMinor, kGot55)},
+        AtlasCase{"fourteen_with_nu2_and_l2", false, plus(kFourteen, {"nu2", "l2", "m6"}), "",
+                  except(kEveryMinor, {"nu2", "l2"})},
         // A wave no table knows is left out, with one WARNING; the rest is predicted.
         AtlasCase{"unknown_wave_per_wave_folder",
                   true,

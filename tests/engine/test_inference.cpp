@@ -217,4 +217,99 @@ TEST(Inference, ExtrapolationNeverInflatesAmplitudes) {
   }
 }
 
+// The nodes of a strongly semidiurnal shelf point (amplitude m, Greenwich phase lag deg), and the
+// minors worked by hand from them: admittance H exp(-iG) / A of each node with Cartwright &
+// Edden's amplitudes, linear in Schureman's speeds between nodes, beyond them the nearer node's
+// magnitude and the phase step carried on, times the minor's own amplitude.
+struct HandWorked {
+  const char* name;
+  double amplitude_m, phase_deg;
+};
+
+const std::vector<HandWorked> kShelfNodes = {
+    {"Q1", 0.045, 250.0}, {"O1", 0.16, 265.0}, {"K1", 0.28, 290.0},
+    {"N2", 0.42, 300.0},  {"M2", 2.05, 320.0}, {"S2", 1.20, 10.0},
+};
+
+const std::vector<HandWorked> kShelfMinors = {
+    {"2Q1", 0.005955, 235.000},     {"SIGMA1", 0.007181, 237.007}, {"RHO1", 0.008153, 251.416},
+    {"CHI1", 0.002682, 280.627},    {"PI1", 0.005255, 287.750},    {"PHI1", 0.003987, 291.870},
+    {"THETA1", 0.002995, 300.736},  {"J1", 0.015662, 302.394},     {"OO1", 0.008567, 315.000},
+    {"EPS2", 0.016207, 262.677},    {"MU2", 0.067081, 282.677},    {"NU2", 0.078557, 302.490},
+    {"LAMBDA2", 0.015346, 346.149}, {"L2", 0.060009, 349.919},     {"T2", 0.068781, 8.562},
+    {"R2", 0.010017, 12.021},
+};
+
+// The wave sets of released global atlases, as their makers list them: every minor a set lacks
+// is inferred from its nodes, none it holds, whatever other minors it holds.
+struct WaveSetCase {
+  const char* atlas;
+  std::vector<const char*> waves;
+};
+
+class ReleasedWaveSets : public ::testing::TestWithParam<WaveSetCase> {};
+
+TEST_P(ReleasedWaveSets, InferEveryMinorTheyLack) {
+  const WaveSetCase& c = GetParam();
+  std::vector<fes::WaveConstant> held;
+  for (const char* wave : c.waves) {
+    const int constituent = fes::find_constituent(wave);
+    ASSERT_GE(constituent, 0) << wave;
+    // Non-node waves at a value no inference gives: they must not be used.
+    double amplitude_m = 0.3, phase_deg = 77.0;
+    for (const HandWorked& n : kShelfNodes)
+      if (fes::find_constituent(n.name) == constituent) {
+        amplitude_m = n.amplitude_m;
+        phase_deg = n.phase_deg;
+      }
+    held.push_back({amplitude_m, phase_deg, constituent});
+  }
+  const auto named = by_name(fes::infer_minor_constituents(held));
+  std::size_t expected = 0;
+  for (const HandWorked& m : kShelfMinors) {
+    SCOPED_TRACE(m.name);
+    const bool holds = std::any_of(c.waves.begin(), c.waves.end(), [&](const char* w) {
+      return fes::find_constituent(w) == fes::find_constituent(m.name);
+    });
+    if (holds) {
+      EXPECT_EQ(named.count(m.name), 0u) << "inferred over the atlas's own wave";
+      continue;
+    }
+    ++expected;
+    ASSERT_EQ(named.count(m.name), 1u);
+    EXPECT_NEAR(named.at(m.name).amplitude_m, m.amplitude_m, 1e-6);
+    EXPECT_NEAR(wrapped_difference_deg(named.at(m.name).phase_deg, m.phase_deg), 0.0, 0.01);
+  }
+  EXPECT_EQ(named.size(), expected) << "a constituent inferred that is not a minor";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Atlases, ReleasedWaveSets,
+    ::testing::Values(
+        WaveSetCase{"TPXO9_TPXO10",
+                    {"m2", "s2", "n2", "k2", "k1", "o1", "p1", "q1", "mm", "mf", "m4", "mn4", "ms4",
+                     "2n2", "s1"}},
+        WaveSetCase{
+            "TPXO7_2",
+            {"m2", "s2", "n2", "k2", "k1", "o1", "p1", "q1", "mf", "mm", "m4", "ms4", "mn4"}},
+        WaveSetCase{"EOT20",
+                    {"2n2", "j1", "k1", "k2", "m2", "m4", "mf", "mm", "n2", "o1", "p1", "q1", "s1",
+                     "s2", "sa", "ssa", "t2"}},
+        WaveSetCase{"GOT5_5",
+                    {"2n2", "j1", "k1", "k2", "m2", "m4", "ms4", "mu2", "n2", "o1", "oo1", "p1",
+                     "q1", "s1", "s2", "sig1"}},
+        WaveSetCase{"GOT5_6",
+                    {"2n2", "j1", "k1", "k2", "m2", "m3", "m4", "ms4", "mu2", "n2", "o1", "oo1",
+                     "p1", "q1", "s1", "s2", "sig1"}},
+        WaveSetCase{"GOT4_10c_DTU23", {"m2", "s2", "k2", "n2", "k1", "o1", "p1", "q1", "m4", "s1"}},
+        WaveSetCase{"HAMTIDE11a", {"2n2", "k1", "k2", "m2", "n2", "o1", "p1", "q1", "s2"}},
+        WaveSetCase{
+            "FES2014_FES2022",
+            {"2n2", "eps2", "j1", "k1",  "k2",  "l2",  "la2",  "m2",  "m3",  "m4", "m6", "m8",
+             "mf",  "mks2", "mm", "mn4", "ms4", "msf", "msqm", "mtm", "mu2", "n2", "n4", "nu2",
+             "o1",  "p1",   "q1", "r2",  "s1",  "s2",  "s4",   "sa",  "ssa", "t2"}}),
+    [](const ::testing::TestParamInfo<WaveSetCase>& info) {
+      return std::string(info.param.atlas);
+    });
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "base/constituents.hpp"
 #include "constituent_lookup.hpp"
 #include "nodal_corrections.hpp"
+#include "reference_time_scale.hpp"
 #include "test_data.hpp"
 #include "tide_model/astronomy.hpp"
 #include "tide_model/epoch.hpp"
@@ -56,8 +57,11 @@ TEST(PredictionReference, CascaisJanuary2024WithoutMinorsMatchesIndependentPredi
   const Series reference = reference_series();
   ASSERT_EQ(reference.time_hours.size(), 744u);  // January, hourly
   std::vector<double> predicted(reference.time_hours.size());
-  fes::predict_harmonics(atlas_harmonics(constants), kCodeFrom1985, reference.time_hours.data(),
-                         static_cast<int>(predicted.size()), predicted.data());
+  fes::predict_harmonics(
+      reference_time_scale::as_predicted_without_delta_t(
+          atlas_harmonics(constants), reference_time_scale::kDeltaTJanuary2024Seconds),
+      kCodeFrom1985, reference.time_hours.data(), static_cast<int>(predicted.size()),
+      predicted.data());
   double sum_squares = 0.0;
   double worst = 0.0;
   for (std::size_t k = 0; k < predicted.size(); ++k) {
@@ -150,7 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// Times in any order give what each time gives alone, and what the evenly spaced run gives.
+// Times in any order give what each time gives alone, and what the evenly spaced run gives. The
+// run turns its phasors at constant speeds from its first time, where a time alone takes delta T
+// at that time: over these 250 hours of 2019 delta T drifts by 0.004 s, which turns M2 (0.5 m at
+// La Jolla) by 1e-6 degrees, 1e-8 m. Hence 3e-8 m.
 TEST(UnevenTimes, GiveTheSameElevationsAsEvenlySpacedOnes) {
   const std::vector<fes::WaveConstant> harmonics = full_gauge_harmonics("noaa-9410230");
   const int count = 500;
@@ -164,11 +171,11 @@ TEST(UnevenTimes, GiveTheSameElevationsAsEvenlySpacedOnes) {
   fes::predict_harmonics(harmonics, kCodeFrom1985, shuffled.data(), count, from_shuffled.data());
   for (int k = 0; k < count; ++k) {
     const std::size_t position = static_cast<std::size_t>((k * 7919) % count);
-    EXPECT_NEAR(from_shuffled[static_cast<std::size_t>(k)], from_even[position], 1e-8) << k;
+    EXPECT_NEAR(from_shuffled[static_cast<std::size_t>(k)], from_even[position], 3e-8) << k;
     double alone = 0.0;
     fes::predict_harmonics(harmonics, kCodeFrom1985, &shuffled[static_cast<std::size_t>(k)], 1,
                            &alone);
-    EXPECT_NEAR(alone, from_shuffled[static_cast<std::size_t>(k)], 1e-8) << k;
+    EXPECT_NEAR(alone, from_shuffled[static_cast<std::size_t>(k)], 3e-8) << k;
   }
 }
 
