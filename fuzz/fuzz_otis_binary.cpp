@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/atlas_error.hpp"
-#include "reading/otis_binary.hpp"
+#include "reading/otis/otis_binary.hpp"
 #include "support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/atlas_waves.hpp"
-#include "tide_model/constituents.hpp"
+#include "base/constituents.hpp"
 #include "tide_model/inference.hpp"
 
 struct AtlasColumns {

@@ -1,10 +1,12 @@
 #include "arguments.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "atlas_writer.hpp"
 #include "family_writer.hpp"
 
 namespace atlas {
@@ -152,14 +154,17 @@ std::string parse_arguments(int count, const char* const* words, Request& reques
   const Option& layout = find("--layout");
   if (layout.seen) {
     request.layout = layout.values[0];
-    if (request.layout != "single" && request.layout != "per-wave" &&
-        !is_family_layout(request.layout))
-      return "--layout takes single, per-wave, " + std::string(family_layout_names()) + ", not '" +
-             request.layout + "'";
+    const std::vector<std::string> families = family_layouts();
+    if (request.layout != kSingleFileLayout && request.layout != kPerWaveLayout &&
+        std::find(families.begin(), families.end(), request.layout) == families.end()) {
+      std::string names = std::string(kSingleFileLayout) + ", " + kPerWaveLayout + ",";
+      for (const std::string& family : families) names += " " + family;
+      return "--layout takes " + names + ", not '" + request.layout + "'";
+    }
   } else {
     const std::string& out = request.out_path;
     const bool nc = out.size() >= 3 && out.compare(out.size() - 3, 3, ".nc") == 0;
-    request.layout = gauges && !nc ? "per-wave" : "single";
+    request.layout = gauges && !nc ? kPerWaveLayout : kSingleFileLayout;
   }
   error = check_box(lon[0], lon[1], lat[0], lat[1], step_deg);
   if (!error.empty()) return error;

@@ -34,6 +34,10 @@ enum class AtlasLayout {
   per_wave,     // `path` is a folder (created when absent) of one file per wave
 };
 
+// Their names, as --layout takes them.
+inline constexpr const char* kSingleFileLayout = "single";
+inline constexpr const char* kPerWaveLayout = "per-wave";
+
 class AtlasWriter : public RowWriter {
  public:
   // Creates (or replaces) the file or files of `waves` (names) and writes their coordinates

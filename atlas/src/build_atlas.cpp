@@ -25,10 +25,10 @@ std::unique_ptr<RowWriter> make_writer(
     const Request& request, AtlasFormat format,
     const std::vector<std::pair<std::string, std::string>>& global,
     const std::vector<std::string>& waves) {
-  if (request.layout == "single" || request.layout == "per-wave")
+  if (request.layout == kSingleFileLayout || request.layout == kPerWaveLayout)
     return std::make_unique<AtlasWriter>(
         request.out_path, request.lon, request.lat, format, global, waves,
-        request.layout == "single" ? AtlasLayout::single_file : AtlasLayout::per_wave);
+        request.layout == kSingleFileLayout ? AtlasLayout::single_file : AtlasLayout::per_wave);
   return make_family_writer(request.layout, request.out_path, request.lon, request.lat, waves);
 }
 

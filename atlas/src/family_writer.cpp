@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -242,24 +243,54 @@ class TpxoWriter : public RowWriter {
 
 }  // namespace
 
-bool is_family_layout(const std::string& name) {
-  if (name == "tpxo" || name == "otis" || name == "got-ascii") return true;
-  for (const PolarFamily& family : kPolarFamilies)
-    if (name == family.layout) return true;
-  return false;
+namespace {
+
+// The family layouts, by the name --layout takes, in the order the help lists them.
+struct FamilyLayout {
+  std::string name;
+  std::function<std::unique_ptr<RowWriter>(const std::string& folder, const Axis& lon,
+                                           const Axis& lat, const std::vector<std::string>& waves)>
+      make;
+};
+
+template <class Writer>
+FamilyLayout layout_of(std::string name) {
+  return {std::move(name), [](const std::string& folder, const Axis& lon, const Axis& lat,
+                              const std::vector<std::string>& waves) {
+            return std::unique_ptr<RowWriter>(std::make_unique<Writer>(folder, lon, lat, waves));
+          }};
 }
 
-const char* family_layout_names() { return "tpxo got eot20 hamtide 2012 otis got-ascii"; }
+const std::vector<FamilyLayout>& family_layout_table() {
+  static const std::vector<FamilyLayout> table = [] {
+    std::vector<FamilyLayout> rows{layout_of<TpxoWriter>("tpxo")};
+    for (const PolarFamily& family : kPolarFamilies)
+      rows.push_back(
+          {family.layout, [&family](const std::string& folder, const Axis& lon, const Axis& lat,
+                                    const std::vector<std::string>& waves) {
+             return std::unique_ptr<RowWriter>(
+                 std::make_unique<PolarWriter>(family, folder, lon, lat, waves));
+           }});
+    rows.push_back(layout_of<OtisWriter>("otis"));
+    rows.push_back(layout_of<GotAsciiWriter>("got-ascii"));
+    return rows;
+  }();
+  return table;
+}
+
+}  // namespace
+
+std::vector<std::string> family_layouts() {
+  std::vector<std::string> names;
+  for (const FamilyLayout& layout : family_layout_table()) names.push_back(layout.name);
+  return names;
+}
 
 std::unique_ptr<RowWriter> make_family_writer(const std::string& layout, const std::string& folder,
                                               const Axis& lon, const Axis& lat,
                                               const std::vector<std::string>& waves) {
-  if (layout == "tpxo") return std::make_unique<TpxoWriter>(folder, lon, lat, waves);
-  if (layout == "otis") return std::make_unique<OtisWriter>(folder, lon, lat, waves);
-  if (layout == "got-ascii") return std::make_unique<GotAsciiWriter>(folder, lon, lat, waves);
-  for (const PolarFamily& family : kPolarFamilies)
-    if (layout == family.layout)
-      return std::make_unique<PolarWriter>(family, folder, lon, lat, waves);
+  for (const FamilyLayout& family : family_layout_table())
+    if (family.name == layout) return family.make(folder, lon, lat, waves);
   throw std::runtime_error("unknown layout " + layout);
 }
 

@@ -14,9 +14,7 @@ namespace atlas {
 
 // The family layouts, by the name --layout takes: "tpxo", "got", "eot20", "hamtide", "2012",
 // and the non-NetCDF "otis" (otis_writer.hpp) and "got-ascii" (got_ascii_writer.hpp).
-bool is_family_layout(const std::string& name);
-// Their names, space-separated, for messages.
-const char* family_layout_names();
+std::vector<std::string> family_layouts();
 
 // Opens the files of `waves` (names as the library lists them) in the folder `folder`
 // (created when absent) for the family `layout`. Throws std::runtime_error.

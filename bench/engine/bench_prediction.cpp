@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "atlas_columns.hpp"
-#include "tide_model/constituents.hpp"
+#include "base/constituents.hpp"
 #include "tide_model/prediction.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "tide_model/constituents.hpp"
+#include "base/constituents.hpp"
 
 namespace fes {
 

@@ -10,6 +10,10 @@ using quelm::kPi;
 using quelm::kRadToDeg;
 using quelm::wrap_deg;
 
+// Metres per unit of the lengths atlases store amplitudes in.
+inline constexpr double kMetresPerCentimetre = 0.01;
+inline constexpr double kMetresPerMillimetre = 0.001;
+
 // Modified Julian Day of J2000.0 (2000 January 1, 12h), the origin of Meeus' polynomials.
 inline constexpr double kJ2000Mjd = 51544.5;
 inline constexpr double kDaysPerJulianCentury = 36525.0;

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/atlas_waves.hpp"
+#include "base/constituents.hpp"
 #include "base/messages.hpp"
 #include "entry_points/atlas_extraction.hpp"
 #include "entry_points/atlas_prediction.hpp"
 #include "fes2004.h"
-#include "tide_model/constituents.hpp"
 
 #define FES2004_EXPORT extern "C" __attribute__((visibility("default")))
 

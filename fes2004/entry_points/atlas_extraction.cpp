@@ -6,9 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "base/atlas_error.hpp"
 #include "base/atlas_waves.hpp"
+#include "base/constituents.hpp"
 #include "base/messages.hpp"
-#include "tide_model/constituents.hpp"
 
 namespace fes {
 
@@ -46,8 +47,7 @@ std::string wave_list_problem(const OpenAtlas& atlas, const std::vector<int>& wa
   const std::vector<Constituent>& table = constituents();
   for (int wave : waves) {
     if (wave < 0 || static_cast<std::size_t>(wave) >= table.size())
-      return "tide atlas " + atlas.path() + ": no constituent has the index " +
-             std::to_string(wave);
+      return atlas_message(atlas.path(), "no constituent has the index " + std::to_string(wave));
     const std::vector<int>& held = atlas.constituents();
     if (std::find(held.begin(), held.end(), wave) == held.end())
       return "tide atlas " + atlas.path() + " holds no wave " +

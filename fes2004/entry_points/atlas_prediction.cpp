@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/atlas_error.hpp"
 #include "base/messages.hpp"
 #include "entry_points/atlas_extraction.hpp"
 #include "tide_model/prediction_threads.hpp"
@@ -113,7 +114,7 @@ int predict_elevations(const OpenAtlas& atlas, int date_reference_code, int coun
                 std::numeric_limits<double>::quiet_NaN());
     }
   } catch (const std::exception& error) {  // out of memory and the like
-    print_error("tide atlas " + atlas.path() + ": " + error.what());
+    print_error(atlas_message(atlas.path(), error.what()));
     return 1;
   }
   return 0;

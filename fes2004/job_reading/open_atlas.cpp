@@ -12,11 +12,11 @@
 #include <type_traits>
 
 #include "base/atlas_error.hpp"
+#include "base/constituents.hpp"
 #include "base/messages.hpp"
 #include "job_reading/point_waves.hpp"
 #include "job_reading/reader_process.hpp"
 #include "reading/atlas_family.hpp"
-#include "tide_model/constituents.hpp"
 
 namespace fes {
 
@@ -84,7 +84,7 @@ int reported(const std::string& path, const std::function<void()>& step) {
   } catch (const AtlasError& error) {
     print_error(error.what());
   } catch (const std::exception& error) {  // out of memory and the like
-    print_error("tide atlas " + path + ": " + error.what());
+    print_error(atlas_message(path, error.what()));
   }
   return 1;
 }
@@ -169,7 +169,7 @@ std::unique_ptr<OpenAtlas> OpenAtlas::open(const char* atlas_path, bool check_no
   if (result != 0) return nullptr;
   std::size_t offset = 0;
   if (!take_array(bytes, offset, opened->constituents_) || offset != bytes.size()) {
-    print_error("tide atlas " + path + ": its reader sent values that do not hold together");
+    print_error(atlas_message(path, "its reader sent values that do not hold together"));
     return nullptr;
   }
   return opened;
@@ -198,7 +198,7 @@ int OpenAtlas::read_in_child_process(const WaveChoice& choose, const double* lat
   });
   if (result != 0) return result;
   if (!from_bytes(bytes, n, reading)) {
-    print_error("tide atlas " + path_ + ": its reader sent values that do not hold together");
+    print_error(atlas_message(path_, "its reader sent values that do not hold together"));
     return 1;
   }
   return 0;

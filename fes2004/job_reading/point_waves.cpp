@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "base/constituents.hpp"
 #include "base/file_in_hand.hpp"
 #include "base/messages.hpp"
 #include "interpolation/atlas_sampling.hpp"
-#include "tide_model/constituents.hpp"
 
 namespace fes {
 

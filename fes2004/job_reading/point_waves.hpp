@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/wave_constant.hpp"
 #include "reading/atlas.hpp"
-#include "tide_model/inference.hpp"
 
 namespace fes {
 

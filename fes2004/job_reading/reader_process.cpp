@@ -22,9 +22,10 @@
 #include <string>
 #include <thread>
 
+#include "base/atlas_error.hpp"
 #include "base/file_in_hand.hpp"
 #include "base/messages.hpp"
-#include "reading/netcdf_file.hpp"
+#include "reading/netcdf/netcdf_file.hpp"
 
 namespace fes {
 
@@ -168,7 +169,7 @@ Outcome outcome_of(Received received, const Reaped& reaped) {
 // Prints the ERROR line of an outcome other than kValues and kReported (whose child printed
 // its own); returns the result of read_in_child.
 int report(Outcome outcome, const Reaped& reaped, const std::string& file, double limit_s) {
-  const std::string at_fault = "tide atlas " + file + ": ";
+  const std::string at_fault = atlas_message(file, "");
   const int status = reaped.status.value_or(0);
   switch (outcome) {
     case Outcome::kValues:
@@ -199,9 +200,10 @@ int report(Outcome outcome, const Reaped& reaped, const std::string& file, doubl
 // be started and a crash of the reader is the caller's.
 int read_here_after(const std::string& atlas_path, const char* call, int error,
                     const std::function<int()>& read) {
-  print_warning("tide atlas " + atlas_path + ": no reader process can be started (" + call + ": " +
-                std::strerror(error) + "); it is read in this process, unprotected from " +
-                "a crash of the reader");
+  print_warning(atlas_message(atlas_path, std::string("no reader process can be started (") + call +
+                                              ": " + std::strerror(error) +
+                                              "); it is read in this process, unprotected from " +
+                                              "a crash of the reader"));
   return read();
 }
 

@@ -64,15 +64,18 @@ Atlas::Atlas(const std::string& path, const WaveLookup& lookup) {
                               [](const FamilyClaim& claim) { return !holds_waves(claim); }),
                claims.end());
   if (claims.empty() && !all.folder)
-    throw AtlasError("tide atlas " + path + ": holds no wave of a tide atlas family the " +
-                     "library reads (a grid or transport file is read beside elevation " +
-                     "files); it reads " + families_read());
+    throw AtlasError(path,
+                     "holds no wave of a tide atlas family the "
+                     "library reads (a grid or transport file is read beside elevation "
+                     "files); it reads " +
+                         families_read());
   if (claims.empty()) {
     std::vector<std::string> found;
     for (const std::string& file : all.files) found.push_back(file_name(file));
-    throw AtlasError("tide atlas " + path + ": the folder holds no file of a tide atlas family " +
-                     "the library reads (it holds " + name_list(found) + "); it reads " +
-                     families_read());
+    throw AtlasError(path,
+                     "the folder holds no file of a tide atlas family "
+                     "the library reads (it holds " +
+                         name_list(found) + "); it reads " + families_read());
   }
   // Each family's files of its chosen set, those of known waves, once each.
   std::vector<std::vector<FamilyFile>> chosen;
@@ -98,8 +101,10 @@ Atlas::Atlas(const std::string& path, const WaveLookup& lookup) {
     any_wave = any_wave || std::any_of(files.begin(), files.end(),
                                        [](const FamilyFile& file) { return !file.companion; });
   if (!any_wave)
-    throw AtlasError("tide atlas " + path + ": the folder holds no file <wave>.nc or " +
-                     "<wave>_<name>.nc for any of the tide constituents " + atlas_wave_list());
+    throw AtlasError(path,
+                     "the folder holds no file <wave>.nc or "
+                     "<wave>_<name>.nc for any of the tide constituents " +
+                         atlas_wave_list());
   for (std::size_t k = 0; k < claims.size(); ++k) {
     for (AtlasWave& wave : claims[k].family->open(chosen[k], all, lookup, warnings_)) {
       if (find(wave.constituent)) continue;
@@ -136,9 +141,9 @@ void Atlas::check_one_family_per_wave(const std::string& path,
         (found.empty() ? "" : "; ") + std::string(claims[k].family->name) + ": " + name_list(names);
   }
   if (clash)
-    throw AtlasError("tide atlas " + path + ": files of two atlas families give the same waves (" +
-                     found + "); the library reads one family's file for each wave: keep one " +
-                     "family's files in the folder");
+    throw AtlasError(path, "files of two atlas families give the same waves (" + found +
+                               "); the library reads one family's file for each wave: keep one " +
+                               "family's files in the folder");
 }
 
 std::vector<FamilyFile> Atlas::keep_known_waves(const std::string& path,
@@ -153,12 +158,12 @@ std::vector<FamilyFile> Atlas::keep_known_waves(const std::string& path,
     }
     const int constituent = lookup(file.wave);
     if (constituent < 0) {
-      warnings_.push_back("tide atlas " + path + ": file " + file.path + " holds wave " +
-                          file.wave +
-                          ", which the constituent table does not know; it is left out");
+      warnings_.push_back(
+          atlas_message(path, "file " + file.path + " holds wave " + file.wave +
+                                  ", which the constituent table does not know; it is left out"));
     } else if (std::find(held.begin(), held.end(), constituent) != held.end()) {
-      warnings_.push_back("tide atlas " + path + ": file " + file.path +
-                          " is not read, an earlier file holds the same wave");
+      warnings_.push_back(atlas_message(
+          path, "file " + file.path + " is not read, an earlier file holds the same wave"));
     } else {
       held.push_back(constituent);
       kept.push_back(file);

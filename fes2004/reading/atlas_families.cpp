@@ -1,11 +1,11 @@
 // The table of atlas families, the most particular first: a file goes to the first family
 // that claims it.
 #include "reading/atlas_family.hpp"
-#include "reading/got_ascii_atlas.hpp"
-#include "reading/netcdf_per_wave.hpp"
-#include "reading/netcdf_single_file.hpp"
-#include "reading/otis_atlas.hpp"
-#include "reading/tpxo_netcdf.hpp"
+#include "reading/got_ascii/got_ascii_atlas.hpp"
+#include "reading/netcdf/netcdf_per_wave.hpp"
+#include "reading/netcdf/netcdf_single_file.hpp"
+#include "reading/netcdf/tpxo_netcdf.hpp"
+#include "reading/otis/otis_atlas.hpp"
 
 namespace fes {
 

@@ -19,8 +19,7 @@ std::vector<std::string> regular_files(const std::string& folder) {
     std::error_code kind_error;
     if (it->is_regular_file(kind_error)) entries.push_back(it->path());
   }
-  if (error)
-    throw AtlasError("tide atlas " + folder + ": cannot list the folder (" + error.message() + ")");
+  if (error) throw AtlasError(folder, "cannot list the folder (" + error.message() + ")");
   std::sort(entries.begin(), entries.end());
   std::vector<std::string> files;
   for (const fs::path& entry : entries) files.push_back(entry.string());

@@ -1,7 +1,7 @@
 // Astronomical arguments of the tide: mean longitudes and the mean lunar time.
 #pragma once
 
-#include "tide_model/constituents.hpp"
+#include "base/constituents.hpp"
 
 namespace fes {
 

@@ -23,7 +23,7 @@
 #include <stdexcept>
 
 #include "base/constants.hpp"
-#include "tide_model/constituents.hpp"
+#include "base/constituents.hpp"
 
 namespace fes {
 namespace {

@@ -5,8 +5,8 @@
 #include <complex>
 #include <cstddef>
 
+#include "base/constituents.hpp"
 #include "tide_model/astronomy.hpp"
-#include "tide_model/constituents.hpp"
 
 namespace fes {
 

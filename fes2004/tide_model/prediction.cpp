@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "base/constants.hpp"
+#include "base/constituents.hpp"
 #include "tide_model/astronomy.hpp"
-#include "tide_model/constituents.hpp"
 #include "tide_model/epoch.hpp"
 #include "tide_model/nodal.hpp"
 

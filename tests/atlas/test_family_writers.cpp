@@ -13,8 +13,8 @@
 #include "got_ascii_writer.hpp"
 #include "otis_writer.hpp"
 #include "phase_difference.hpp"
-#include "reading/got_ascii_grid.hpp"
-#include "reading/otis_binary.hpp"
+#include "reading/got_ascii/got_ascii_grid.hpp"
+#include "reading/otis/otis_binary.hpp"
 #include "temp_path.hpp"
 
 namespace {

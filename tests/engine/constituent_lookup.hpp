@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tide_model/constituents.hpp"
+#include "base/constituents.hpp"
 
 namespace lookup {
 

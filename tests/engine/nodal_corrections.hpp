@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/constants.hpp"
+#include "base/constituents.hpp"
 #include "tide_model/astronomy.hpp"
-#include "tide_model/constituents.hpp"
 #include "tide_model/nodal.hpp"
 
 // f and u (degrees) of every constituent of fes::constituents(), in table order, at the instant

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "base/constituents.hpp"
 #include "constituent_lookup.hpp"
 #include "tide_model/astronomy.hpp"
-#include "tide_model/constituents.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "base/atlas_waves.hpp"
 #include "fes2004.h"
 #include "netcdf_fixture.hpp"
-#include "reading/netcdf_file.hpp"
+#include "reading/netcdf/netcdf_file.hpp"
 
 namespace {
 

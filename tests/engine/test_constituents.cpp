@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/constituents.hpp"
 #include "constituent_lookup.hpp"
 #include "test_data.hpp"
-#include "tide_model/constituents.hpp"
 
 namespace {
 

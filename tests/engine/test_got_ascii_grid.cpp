@@ -9,7 +9,7 @@
 
 #include "base/atlas_error.hpp"
 #include "netcdf_fixture.hpp"
-#include "reading/got_ascii_grid.hpp"
+#include "reading/got_ascii/got_ascii_grid.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "atlas_columns.hpp"
 #include "base/atlas_waves.hpp"
-#include "tide_model/constituents.hpp"
+#include "base/constituents.hpp"
 #include "tide_model/inference.hpp"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/constants.hpp"
+#include "base/constituents.hpp"
 #include "constituent_lookup.hpp"
 #include "nodal_corrections.hpp"
 #include "tide_model/astronomy.hpp"
-#include "tide_model/constituents.hpp"
 #include "tide_model/nodal.hpp"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/constituents.hpp"
 #include "constituent_lookup.hpp"
-#include "tide_model/constituents.hpp"
 #include "tide_model/nodal.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "base/atlas_error.hpp"
 #include "netcdf_fixture.hpp"
 #include "otis_fixture.hpp"
-#include "reading/otis_binary.hpp"
+#include "reading/otis/otis_binary.hpp"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include "atlas_columns.hpp"
 #include "base/constants.hpp"
+#include "base/constituents.hpp"
 #include "constituent_lookup.hpp"
 #include "nodal_corrections.hpp"
 #include "test_data.hpp"
 #include "tide_model/astronomy.hpp"
-#include "tide_model/constituents.hpp"
 #include "tide_model/epoch.hpp"
 #include "tide_model/nodal.hpp"
 #include "tide_model/prediction.hpp"

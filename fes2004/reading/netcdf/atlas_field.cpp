@@ -1,12 +1,13 @@
 // Missing-value marks, packing and units of atlas variables.
-#include "reading/atlas_field.hpp"
+#include "reading/netcdf/atlas_field.hpp"
 
 #include <cctype>
 #include <cmath>
 #include <string>
 
+#include "base/constants.hpp"
 #include "base/names.hpp"
-#include "reading/netcdf_types.hpp"
+#include "reading/netcdf/netcdf_types.hpp"
 
 namespace fes {
 
@@ -27,10 +28,10 @@ std::optional<double> metres_per_unit(const std::string& units) {
     return 1.0;
   if (u == "cm" || u == "centimeter" || u == "centimeters" || u == "centimetre" ||
       u == "centimetres")
-    return 0.01;
+    return kMetresPerCentimetre;
   if (u == "mm" || u == "millimeter" || u == "millimeters" || u == "millimetre" ||
       u == "millimetres")
-    return 0.001;
+    return kMetresPerMillimetre;
   return std::nullopt;
 }
 

@@ -1,15 +1,14 @@
 // The per-wave NetCDF families: names, variables, units.
-#include "reading/netcdf_per_wave.hpp"
+#include "reading/netcdf/netcdf_per_wave.hpp"
 
+#include "base/constants.hpp"
 #include "base/names.hpp"
-#include "reading/netcdf_header_check.hpp"
-#include "reading/netcdf_wave_field.hpp"
+#include "reading/netcdf/netcdf_header_check.hpp"
+#include "reading/netcdf/netcdf_wave_field.hpp"
 
 namespace fes {
 
 namespace {
-
-constexpr double kMetresPerCentimetre = 0.01;
 
 // `name` ends with `suffix` (any case) after at least one character: what comes before.
 bool strip_suffix(const std::string& name, std::string_view suffix, std::string& before) {

@@ -1,14 +1,13 @@
 // Reading one wave from a NetCDF file, block by block or gathered.
-#include "reading/netcdf_wave_field.hpp"
+#include "reading/netcdf/netcdf_wave_field.hpp"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 
-#include "base/constants.hpp"
-#include "reading/netcdf_types.hpp"
-#include "reading/stored_cells.hpp"
+#include "reading/netcdf/netcdf_types.hpp"
+#include "reading/netcdf/stored_cells.hpp"
 
 namespace fes {
 
@@ -59,8 +58,7 @@ void read_variable(const WaveGrid& grid, const StoredReader& read, int varid,
 // The constant of a node from its two decoded values.
 WaveConstant constant_of(Pairing pairing, double first, double second) {
   if (pairing == Pairing::amplitude_phase) return {first, second};
-  // Greenwich phase lag of the complex amplitude re + i im (Egbert & Erofeeva 2002, OTIS).
-  return {std::hypot(first, second), std::atan2(-second, first) / kDegToRad};
+  return {std::hypot(first, second), phase_lag_deg(first, second)};
 }
 
 // A job's nodes, decoded from the stored numbers `read_wave` (the wave's file) and

@@ -1,5 +1,5 @@
-// The GOT ASCII family: one text grid per wave, <wave>.d (reading/got_ascii_grid.hpp), the
-// amplitude in cm. The text is read from its start, so each job gathers its cells first and
+// The GOT ASCII family: one text grid per wave, <wave>.d (reading/got_ascii/got_ascii_grid.hpp),
+// the amplitude in cm. The text is read from its start, so each job gathers its cells first and
 // takes them in one pass per file.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The table of netCDF types.
-#include "reading/netcdf_types.hpp"
+#include "reading/netcdf/netcdf_types.hpp"
 
 #include <cstring>
 #include <iterator>

@@ -1,27 +1,25 @@
 // Opening GOT ASCII grids as atlas waves.
-#include "reading/got_ascii_atlas.hpp"
+#include "reading/got_ascii/got_ascii_atlas.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 
-#include "angles.h"
 #include "base/atlas_error.hpp"
+#include "base/constants.hpp"
 #include "base/names.hpp"
-#include "reading/got_ascii_grid.hpp"
+#include "reading/got_ascii/got_ascii_grid.hpp"
 
 namespace fes {
 
 namespace {
 
-constexpr double kMetresPerCentimetre = 0.01;
-
 GridAxis node_axis(const GotAsciiHeader& header, bool longitude, const std::string& path) {
   return axis_of_nodes(
       longitude ? header.nlon : header.nlat,
       [&](long k) { return longitude ? header.lon_deg(k) : header.lat_deg(k); }, longitude,
-      "tide atlas " + path + ": its " + (longitude ? "longitude" : "latitude") + " axis ");
+      atlas_message(path, std::string("its ") + (longitude ? "longitude" : "latitude") + " axis "));
 }
 
 // The constants of the cells of one job, gathered in one pass over the file.
@@ -50,8 +48,7 @@ class GatheredGotNodes : public NodeValues {
         if (at == cells_.end() || *at != wanted) continue;
         const std::size_t n = static_cast<std::size_t>(at - cells_.begin());
         if (std::isnan(amplitude_cm_[n]) || std::isnan(phase_deg_[n])) continue;
-        node =
-            WaveConstant{amplitude_cm_[n] * kMetresPerCentimetre, quelm::wrap_deg(phase_deg_[n])};
+        node = WaveConstant{amplitude_cm_[n] * kMetresPerCentimetre, wrap_deg(phase_deg_[n])};
       }
     }
   }

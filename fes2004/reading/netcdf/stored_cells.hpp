@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "reading/netcdf_file.hpp"
+#include "reading/netcdf/netcdf_file.hpp"
 
 namespace fes {
 

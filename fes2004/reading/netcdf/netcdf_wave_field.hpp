@@ -2,15 +2,15 @@
 // imaginary parts) over the (lat, lon) or (lon, lat) grid of two coordinates, with land marked
 // by fill values or by a depth or mask variable. Classic files are read block by block as
 // asked, from their memory map; NetCDF-4 files gather the cells of the whole job first and
-// inflate each chunk holding some once (reading/stored_cells.hpp).
+// inflate each chunk holding some once (reading/netcdf/stored_cells.hpp).
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "reading/atlas_field.hpp"
-#include "reading/netcdf_file.hpp"
+#include "reading/netcdf/atlas_field.hpp"
+#include "reading/netcdf/netcdf_file.hpp"
 #include "reading/wave_field.hpp"
 
 namespace fes {

@@ -62,7 +62,7 @@ class NetcdfFile {
                   double* out) const;
 
   // A 2-D hyperslab as stored, without conversion: values of variable_type(varid)
-  // (reading/netcdf_types.hpp gives their size).
+  // (reading/netcdf/netcdf_types.hpp gives their size).
   void read_stored_block(int varid, const std::size_t start[2], const std::size_t count[2],
                          void* out) const;
 

@@ -1,5 +1,5 @@
 // The constituent table as the engine's functions take it, and the speeds of its constituents.
-#include "tide_model/constituents.hpp"
+#include "base/constituents.hpp"
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 // Thin wrapper over the netCDF-C calls the atlas reader needs.
-#include "reading/netcdf_file.hpp"
+#include "reading/netcdf/netcdf_file.hpp"
 
 #include <H5Epublic.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include "base/atlas_error.hpp"
 #include "base/file_in_hand.hpp"
 #include "base/names.hpp"
-#include "reading/netcdf_header_check.hpp"
+#include "reading/netcdf/netcdf_header_check.hpp"
 
 namespace fes {
 
@@ -85,9 +85,7 @@ NetcdfFile::~NetcdfFile() {
   if (map_) ::munmap(map_, map_bytes_);
 }
 
-void NetcdfFile::fail(const std::string& what) const {
-  throw AtlasError("tide atlas " + path_ + ": " + what);
-}
+void NetcdfFile::fail(const std::string& what) const { throw AtlasError(path_, what); }
 
 void NetcdfFile::check(int status, const std::string& doing) const {
   if (status != NC_NOERR) fail(doing + " failed (" + nc_strerror(status) + ")");

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "reading/fortran_records.hpp"
+#include "reading/otis/fortran_records.hpp"
 
 namespace fes {
 

@@ -1,5 +1,5 @@
 // Reading chosen cells of NetCDF-4 variables tile by tile.
-#include "reading/stored_cells.hpp"
+#include "reading/netcdf/stored_cells.hpp"
 
 #include <malloc.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "base/atlas_error.hpp"
-#include "reading/netcdf_types.hpp"
+#include "reading/netcdf/netcdf_types.hpp"
 
 namespace fes {
 

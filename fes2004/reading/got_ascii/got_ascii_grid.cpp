@@ -1,5 +1,5 @@
 // GOT 4.x ASCII grids: the header checked, the values of chosen cells kept in one pass.
-#include "reading/got_ascii_grid.hpp"
+#include "reading/got_ascii/got_ascii_grid.hpp"
 
 #include <cctype>
 #include <cmath>
@@ -51,12 +51,10 @@ class NumberedLines {
   long number() const { return number_; }
 
   [[noreturn]] void fail(const std::string& what, long line) const {
-    throw AtlasError("tide atlas " + path_ + ": line " + std::to_string(line) + " " + what);
+    throw AtlasError(path_, "line " + std::to_string(line) + " " + what);
   }
   [[noreturn]] void fail(const std::string& what) const { fail(what, number_); }
-  [[noreturn]] void fail_file(const std::string& what) const {
-    throw AtlasError("tide atlas " + path_ + ": " + what);
-  }
+  [[noreturn]] void fail_file(const std::string& what) const { throw AtlasError(path_, what); }
 
  private:
   std::string path_;
@@ -165,7 +163,7 @@ GotAsciiHeader read_header(NumberedLines& lines, std::uint64_t file_bytes) {
 
 std::uint64_t file_size(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw AtlasError("tide atlas " + path + ": cannot be opened");
+  if (!in) throw AtlasError(path, "cannot be opened");
   return static_cast<std::uint64_t>(in.tellg());
 }
 
@@ -187,8 +185,7 @@ void GotAsciiGrid::read_cells(const std::vector<std::uint64_t>& cells,
       static_cast<std::uint64_t>(header_.nlat) * static_cast<std::uint64_t>(header_.nlon);
   for (std::size_t n = 0; n < cells.size(); ++n) {
     if (cells[n] >= nodes || (n > 0 && cells[n] <= cells[n - 1]))
-      throw AtlasError("tide atlas " + path_ +
-                       ": cells outside the grid or out of order were asked for");
+      throw AtlasError(path_, "cells outside the grid or out of order were asked for");
   }
   auto is_land = [this](double value) {
     for (double mark : header_.land_marks)

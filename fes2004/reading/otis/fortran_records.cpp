@@ -1,5 +1,5 @@
 // Fortran unformatted sequential records read by offset.
-#include "reading/fortran_records.hpp"
+#include "reading/otis/fortran_records.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,9 +40,7 @@ FortranRecords::~FortranRecords() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void FortranRecords::fail(const std::string& what) const {
-  throw AtlasError("tide atlas " + path_ + ": " + what);
-}
+void FortranRecords::fail(const std::string& what) const { throw AtlasError(path_, what); }
 
 void FortranRecords::read(std::uint64_t offset, std::size_t bytes, void* out) const {
   if (offset > size_bytes_ || bytes > size_bytes_ - offset)

@@ -1,9 +1,10 @@
 // Opening our single-file NetCDF layout.
-#include "reading/netcdf_single_file.hpp"
+#include "reading/netcdf/netcdf_single_file.hpp"
 
+#include "base/atlas_error.hpp"
 #include "base/names.hpp"
-#include "reading/netcdf_header_check.hpp"
-#include "reading/netcdf_wave_field.hpp"
+#include "reading/netcdf/netcdf_header_check.hpp"
+#include "reading/netcdf/netcdf_wave_field.hpp"
 
 namespace fes {
 
@@ -36,8 +37,9 @@ std::vector<AtlasWave> open_single_netcdf(const std::vector<FamilyFile>& chosen,
     const int constituent = lookup(wave);
     if (constituent < 0) {
       if (amplitude)
-        warnings.push_back("tide atlas " + path + ": variable " + name + " holds wave " + wave +
-                           ", which the constituent table does not know; it is left out");
+        warnings.push_back(
+            atlas_message(path, "variable " + name + " holds wave " + wave +
+                                    ", which the constituent table does not know; it is left out"));
       continue;
     }
     const auto partner = file.find_variable(wave + std::string(amplitude ? kPhase : kAmplitude));
@@ -57,8 +59,9 @@ std::vector<AtlasWave> open_single_netcdf(const std::vector<FamilyFile>& chosen,
     bool held = false;
     for (const AtlasWave& wave : waves) held = held || wave.constituent == p.constituent;
     if (held) {
-      warnings.push_back("tide atlas " + path + ": variables " + p.wave + "_amplitude and " +
-                         p.wave + "_phase are not read, other variables hold the same wave");
+      warnings.push_back(
+          atlas_message(path, "variables " + p.wave + "_amplitude and " + p.wave +
+                                  "_phase are not read, other variables hold the same wave"));
     } else {
       waves.push_back({p.constituent, p.wave, std::move(field)});
     }

@@ -1,7 +1,7 @@
 // Walks a classic NetCDF header as the netCDF classic file format (CDF-1, CDF-2, CDF-5) lays it
 // down (Unidata, netCDF-C documentation, "File Format Specifications"), checking every count
 // against the bytes left in the file.
-#include "reading/netcdf_header_check.hpp"
+#include "reading/netcdf/netcdf_header_check.hpp"
 
 #include <cstdint>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "reading/netcdf_types.hpp"
+#include "reading/netcdf/netcdf_types.hpp"
 
 namespace fes {
 

@@ -1,6 +1,6 @@
 // The OTIS binary family: an elevation file of every constituent (h_tpxo9.v1) or one
 // constituent per file (h_m2_tpxo9_atlas_30_v5), beside their grid file, or the control file
-// Model_* naming them (reading/otis_binary.hpp). Land is where the grid file's depth or mask
+// Model_* naming them (reading/otis/otis_binary.hpp). Land is where the grid file's depth or mask
 // is 0.
 #pragma once
 

@@ -1,5 +1,5 @@
 // Opening an OTIS binary model as atlas waves.
-#include "reading/otis_atlas.hpp"
+#include "reading/otis/otis_atlas.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "angles.h"
 #include "base/atlas_error.hpp"
 #include "base/names.hpp"
-#include "reading/otis_binary.hpp"
+#include "reading/otis/otis_binary.hpp"
 
 namespace fes {
 
@@ -43,7 +42,7 @@ GridAxis centre_axis(const OtisGeometry& grid, bool longitude, const std::string
   return axis_of_nodes(
       longitude ? grid.nx : grid.ny,
       [&](long k) { return longitude ? grid.lon_deg(k) : grid.lat_deg(k); }, longitude,
-      "tide atlas " + path + ": its grid ");
+      atlas_message(path, "its grid "));
 }
 
 class OtisNodes : public NodeValues {
@@ -64,11 +63,9 @@ class OtisNodes : public NodeValues {
         out[n].reset();
         continue;
       }
-      // OTIS complex elevation h: amplitude |h|, Greenwich phase lag atan2(-Im h, Re h)
-      // (Egbert & Erofeeva 2002, OTPS README).
+      // OTIS complex elevation h, in the file's unit (Egbert & Erofeeva 2002, OTPS README).
       const std::complex<double> h(values[n].real(), values[n].imag());
-      out[n] = WaveConstant{std::abs(h) * unit_m,
-                            quelm::wrap_deg(std::atan2(-h.imag(), h.real()) * quelm::kRadToDeg)};
+      out[n] = WaveConstant{std::abs(h) * unit_m, phase_lag_deg(h.real(), h.imag())};
     }
   }
 
@@ -139,14 +136,14 @@ std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const At
     if (found.companion) continue;
     const auto elevation = std::make_shared<const OtisElevationFile>(found.path);
     if (!elevation->geometry().same_grid(grid->geometry()))
-      throw AtlasError("tide atlas " + grid->path() + ": contradicts " + found.path +
-                       ": other nx, ny or limits");
+      throw AtlasError(grid->path(), "contradicts " + found.path + ": other nx, ny or limits");
     for (std::size_t c = 0; c < elevation->constituents().size(); ++c) {
       const std::string& name = elevation->constituents()[c];
       const int constituent = lookup(name);
       if (constituent < 0) {
-        warnings.push_back("tide atlas " + found.path + ": constituent " + name +
-                           ", which the constituent table does not know, is left out");
+        warnings.push_back(atlas_message(
+            found.path,
+            "constituent " + name + ", which the constituent table does not know, is left out"));
         continue;
       }
       waves.push_back({constituent, name,

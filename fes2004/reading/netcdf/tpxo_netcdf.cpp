@@ -1,12 +1,13 @@
 // Opening the NetCDF releases of the TPXO atlases.
-#include "reading/tpxo_netcdf.hpp"
+#include "reading/netcdf/tpxo_netcdf.hpp"
 
 #include <cmath>
 
 #include "base/atlas_error.hpp"
+#include "base/constants.hpp"
 #include "base/names.hpp"
-#include "reading/netcdf_header_check.hpp"
-#include "reading/netcdf_wave_field.hpp"
+#include "reading/netcdf/netcdf_header_check.hpp"
+#include "reading/netcdf/netcdf_wave_field.hpp"
 
 namespace fes {
 
@@ -101,8 +102,8 @@ std::vector<AtlasWave> open_tpxo_netcdf(const std::vector<FamilyFile>& chosen,
   std::vector<AtlasWave> waves;
   if (elevations.empty()) return waves;
   if (!grid_file)
-    throw AtlasError("tide atlas " + elevations.front()->path +
-                     ": has no grid file grid_*tpxo*.nc beside it (its depths mark land)");
+    throw AtlasError(elevations.front()->path,
+                     "has no grid file grid_*tpxo*.nc beside it (its depths mark land)");
   const GridFile grid = open_grid(grid_file->path);
   for (const FamilyFile* found : elevations) {
     const auto shared = std::make_shared<const NetcdfFile>(found->path);
@@ -116,7 +117,6 @@ std::vector<AtlasWave> open_tpxo_netcdf(const std::vector<FamilyFile>& chosen,
     if (!real || !imaginary) file.fail("has no hRe and hIm variables");
     if (stored_lon_major(file, *real, lon, lat) != grid.lon_major)
       grid.file->fail("contradicts " + found->path + ": other order of nx and ny");
-    constexpr double kMetresPerMillimetre = 0.001;
     waves.push_back(
         {lookup(found->wave), found->wave,
          make_wave_field(shared, {*real, *imaginary, Pairing::real_imaginary, kMetresPerMillimetre},

@@ -1,5 +1,5 @@
 // OTIS binary tide models: headers checked against the file before any read, cells by offset.
-#include "reading/otis_binary.hpp"
+#include "reading/otis/otis_binary.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/atlas_error.hpp"
+#include "base/constants.hpp"
 #include "base/names.hpp"
 
 namespace fes {
@@ -81,7 +82,7 @@ void read_block_bytes(const FortranRecords& file, const OtisGeometry& geometry,
                       unsigned char* out) {
   if (block.i0 < 0 || block.j0 < 0 || block.ni < 0 || block.nj < 0 ||
       block.i0 + block.ni > geometry.nx || block.j0 + block.nj > geometry.ny)
-    throw AtlasError("tide atlas " + file.path() + ": a block outside the grid was asked for");
+    throw AtlasError(file.path(), "a block outside the grid was asked for");
   const std::size_t row_bytes = static_cast<std::size_t>(block.ni * node_bytes);
   for (long j = 0; j < block.nj; ++j) {
     const std::uint64_t cell = static_cast<std::uint64_t>(block.j0 + j) * geometry.nx + block.i0;
@@ -100,15 +101,14 @@ void read_cell_bytes(const FortranRecords& file, const OtisGeometry& geometry,
   std::size_t k = 0;
   while (k < cells.size()) {
     if (cells[k] >= nodes || (k > 0 && cells[k] <= cells[k - 1]))
-      throw AtlasError("tide atlas " + file.path() +
-                       ": cells outside the grid or out of order were asked for");
+      throw AtlasError(file.path(), "cells outside the grid or out of order were asked for");
     std::size_t last = k;
     while (last + 1 < cells.size() && cells[last + 1] > cells[last] &&
            (cells[last + 1] - cells[last]) * node_bytes <= kGatherGapBytes &&
            (cells[last + 1] - cells[k] + 1) * node_bytes <= kMaxGatherBytes)
       ++last;
     if (cells[last] >= nodes)
-      throw AtlasError("tide atlas " + file.path() + ": a cell outside the grid was asked for");
+      throw AtlasError(file.path(), "a cell outside the grid was asked for");
     run.resize(static_cast<std::size_t>((cells[last] - cells[k] + 1) * node_bytes));
     file.read(payload + cells[k] * node_bytes, run.size(), run.data());
     for (std::size_t n = k; n <= last; ++n)
@@ -170,24 +170,23 @@ std::string trim(const std::string& line) {
 // The files a control file names.
 OtisModel read_control_file(const fs::path& control) {
   std::ifstream in(control);
-  if (!in) throw AtlasError("tide atlas " + control.string() + ": cannot be opened");
+  if (!in) throw AtlasError(control.string(), "cannot be opened");
   std::vector<std::string> lines;
   std::string line;
   while (lines.size() < 4 && std::getline(in, line)) {
-    if (line.size() > 4096)
-      throw AtlasError("tide atlas " + control.string() + ": is not an OTIS control file");
+    if (line.size() > 4096) throw AtlasError(control.string(), "is not an OTIS control file");
     line = trim(line);
     if (!line.empty()) lines.push_back(line);
   }
   if (lines.size() < 3)
-    throw AtlasError("tide atlas " + control.string() +
-                     ": an OTIS control file names the elevation, transport and grid files, "
+    throw AtlasError(control.string(),
+                     "an OTIS control file names the elevation, transport and grid files, "
                      "one a line; this one has " +
-                     std::to_string(lines.size()) + " lines");
+                         std::to_string(lines.size()) + " lines");
   if (lines.size() > 3)
-    throw AtlasError("tide atlas " + control.string() +
-                     ": names a conversion of the grid from km (" + lines[3] +
-                     "): a model on a polar stereographic grid, in km, is not read");
+    throw AtlasError(control.string(),
+                     "names a conversion of the grid from km (" + lines[3] +
+                         "): a model on a polar stereographic grid, in km, is not read");
   const fs::path folder = control.parent_path();
   OtisModel model;
   model.elevation_files.push_back(resolve_named_file(lines[0], folder));
@@ -195,8 +194,7 @@ OtisModel read_control_file(const fs::path& control) {
   for (const std::string* named : {&model.elevation_files[0], &model.grid_file}) {
     std::error_code error;
     if (!fs::is_regular_file(*named, error))
-      throw AtlasError("tide atlas " + control.string() + ": names the file " + *named +
-                       ", which is not there");
+      throw AtlasError(control.string(), "names the file " + *named + ", which is not there");
   }
   return model;
 }
@@ -265,7 +263,7 @@ OtisElevationFile::OtisElevationFile(std::string path) : records_(std::move(path
                     std::to_string(geometry_.nx) + " x " + std::to_string(geometry_.ny) +
                     " complex values");
   }
-  if (count == 1 && is_atlas_binary_name(records_.path())) metres_per_unit_ = 0.001;
+  if (count == 1 && is_atlas_binary_name(records_.path())) metres_per_unit_ = kMetresPerMillimetre;
 }
 
 std::uint64_t OtisElevationFile::payload(int c) const {
@@ -371,8 +369,8 @@ OtisModel locate_otis_model(const std::string& path) {
   }
   if (!folder_given && starts_with_name(given, "h_")) model.elevation_files = {given.string()};
   if (model.elevation_files.empty() || model.grid_file.empty())
-    throw AtlasError("tide atlas " + path +
-                     ": holds no OTIS model (a control file Model_*, or elevation files h_* "
+    throw AtlasError(path,
+                     "holds no OTIS model (a control file Model_*, or elevation files h_* "
                      "beside a grid file grid_*)");
   return model;
 }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "reading/netcdf_file.hpp"
+#include "reading/netcdf/netcdf_file.hpp"
 
 namespace fes {
 
