@@ -47,8 +47,8 @@ void BM_OnePointConstants(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     double lat, lon;
     ring_point(k++, lat, lon);
-    if (fes2004_atlas_constants(shared, 1, &lat, &lon, 0, nullptr, amplitude.data(),
-                                phase.data(), 1) != 0)
+    if (fes2004_atlas_constants(shared, 1, &lat, &lon, 0, nullptr, amplitude.data(), phase.data(),
+                                1) != 0)
       state.SkipWithError("constants failed");
     benchmark::DoNotOptimize(amplitude.data());
   }
