@@ -7,14 +7,40 @@ import ctypes.util
 from pathlib import Path
 
 # Values of fes2004.h.
-WAVE_COUNT = 14
+EXTRACTION_WAVE_COUNT = 14
 FLAG = 1
 UNKNOWN_AS_NAN = 2
+NO_MINORS = 4
 WARNING = 1
 ERROR = 2
 
 MessageHandler = ctypes.CFUNCTYPE(None, ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p)
 _DoublePointer = ctypes.POINTER(ctypes.c_double)
+_IntPointer = ctypes.POINTER(ctypes.c_int)
+AtlasPointer = ctypes.c_void_p
+
+_c_int, _c_str, _c_double = ctypes.c_int, ctypes.c_char_p, _DoublePointer
+_FUNCTIONS = {  # name: (result type, argument types)
+    "fes2004_wave_name": (_c_str, [_c_int]),
+    "fes2004_constituent_name": (_c_str, [_c_int]),
+    "fes2004_constituent_index": (_c_int, [_c_str]),
+    "fes2004_set_message_handler": (None, [MessageHandler, ctypes.c_void_p]),
+    "fes2004_extraction": (_c_int, [_c_str, _c_int, _c_double, _c_double,
+                                    ctypes.POINTER(_c_double), ctypes.POINTER(_c_double), _c_int]),
+    "fes2004_prediction": (_c_int, [_c_str, _c_int, _c_int, _c_double, _c_double, _c_double,
+                                    _c_double, _c_int]),
+    "fes2004_atlas_open": (AtlasPointer, [_c_str, _c_int]),
+    "fes2004_atlas_close": (None, [AtlasPointer]),
+    "fes2004_atlas_wave_count": (_c_int, [AtlasPointer]),
+    "fes2004_atlas_wave": (_c_int, [AtlasPointer, _c_int]),
+    "fes2004_atlas_constants": (_c_int, [AtlasPointer, _c_int, _c_double, _c_double, _c_int,
+                                         _IntPointer, _c_double, _c_double, _c_int]),
+    "fes2004_atlas_extraction": (_c_int, [AtlasPointer, _c_int, _c_double, _c_double,
+                                          ctypes.POINTER(_c_double), ctypes.POINTER(_c_double),
+                                          _c_int]),
+    "fes2004_atlas_prediction": (_c_int, [AtlasPointer, _c_int, _c_int, _c_double, _c_double,
+                                          _c_double, _c_int, _IntPointer, _c_double, _c_int]),
+}
 
 
 def _load():
@@ -23,18 +49,9 @@ def _load():
     if name is None:
         raise ImportError("quelm_tide: the tide-atlas library libfes2004 cannot be found")
     lib = ctypes.CDLL(name)
-    lib.fes2004_wave_name.argtypes = [ctypes.c_int]
-    lib.fes2004_wave_name.restype = ctypes.c_char_p
-    lib.fes2004_set_message_handler.argtypes = [MessageHandler, ctypes.c_void_p]
-    lib.fes2004_set_message_handler.restype = None
-    lib.fes2004_extraction.argtypes = [
-        ctypes.c_char_p, ctypes.c_int, _DoublePointer, _DoublePointer,
-        ctypes.POINTER(_DoublePointer), ctypes.POINTER(_DoublePointer), ctypes.c_int]
-    lib.fes2004_extraction.restype = ctypes.c_int
-    lib.fes2004_prediction.argtypes = [
-        ctypes.c_char_p, ctypes.c_int, ctypes.c_int, _DoublePointer, _DoublePointer,
-        _DoublePointer, _DoublePointer, ctypes.c_int]
-    lib.fes2004_prediction.restype = ctypes.c_int
+    for function, (result, arguments) in _FUNCTIONS.items():
+        getattr(lib, function).restype = result
+        getattr(lib, function).argtypes = arguments
     return lib
 
 
@@ -48,6 +65,15 @@ def doubles(array):
     return array.ctypes.data_as(_DoublePointer)
 
 
+def ints(array):
+    """A pointer to the first element of a C-contiguous C int array; NULL for None."""
+    if array is None:
+        return None
+    if array.dtype != ctypes.c_int or not array.flags.c_contiguous:
+        raise ValueError("the library takes contiguous int arrays")
+    return array.ctypes.data_as(_IntPointer)
+
+
 def rows(matrix):
     """The row pointers of a C-contiguous float64 matrix, as the extraction takes them."""
     import numpy as np
@@ -55,6 +81,11 @@ def rows(matrix):
     starts = matrix.ctypes.data + matrix.strides[0] * np.arange(matrix.shape[0], dtype=np.uintp)
     starts = np.ascontiguousarray(starts, dtype=np.uintp)
     return starts, starts.ctypes.data_as(ctypes.POINTER(_DoublePointer))
+
+
+def constituent_name(index):
+    name = library.fes2004_constituent_name(index)
+    return None if name is None else name.decode()
 
 
 class Messages:
