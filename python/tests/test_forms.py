@@ -9,8 +9,8 @@ from dask.distributed import Client, LocalCluster
 
 import quelm_tide as qt
 
-LAT = np.array([36.0, 37.5, 38.692, 40.0, 41.2, 43.1])
-LON = np.array([-7.0, -9.5, -9.417, -10.0, -9.3, -9.9])
+LAT = np.array([1.0, 2.5, 3.7, 5.0, 8.2, 9.1])
+LON = np.array([56.0, 58.5, 60.4, 63.0, 66.3, 69.9])
 TIMES = np.arange("2024-01-01T00", "2024-01-01T12", dtype="datetime64[h]")
 
 
@@ -23,8 +23,8 @@ def stations():
 
 # xarray in: the results carry the points' dimensions and coordinates and a wave or time axis
 # labelled with the waves and times, holding what the numpy call gives.
-def test_xarray_results_are_labelled(sample_atlas):
-    atlas = qt.Atlas(sample_atlas)
+def test_xarray_results_are_labelled(coast_atlas):
+    atlas = qt.Atlas(coast_atlas)
     lat, lon = stations()
     amplitude, phase = atlas.constants(lat, lon, waves=["M2", "s2", "K1"])
     assert amplitude.dims == phase.dims == ("station", "wave")
@@ -54,8 +54,8 @@ def test_xarray_results_are_labelled(sample_atlas):
 
 # dask in (plain or under xarray): nothing is computed until asked, then each chunk on its own;
 # the values are those of the numpy call.
-def test_dask_inputs_stay_lazy(sample_atlas):
-    atlas = qt.Atlas(sample_atlas)
+def test_dask_inputs_stay_lazy(coast_atlas):
+    atlas = qt.Atlas(coast_atlas)
     expected_constants = atlas.constants(LAT, LON)
     expected_elevation = atlas.predict(LAT, LON, TIMES)
     lat = da.from_array(LAT, chunks=2)
@@ -78,11 +78,11 @@ def test_dask_inputs_stay_lazy(sample_atlas):
 # A local Dask cluster of two worker processes: the job of 36 points in 6 chunks gives what the
 # direct call gives, and each worker opened the atlas once.
 @pytest.mark.filterwarnings("ignore::DeprecationWarning")
-def test_a_dask_cluster_gives_the_direct_call(sample_atlas):
-    atlas = qt.Atlas(sample_atlas)
+def test_a_dask_cluster_gives_the_direct_call(coast_atlas):
+    atlas = qt.Atlas(coast_atlas)
     rng = np.random.default_rng(5)
-    lat = rng.uniform(35.0, 44.0, (6, 6))
-    lon = rng.uniform(-10.5, -9.0, (6, 6))
+    lat = rng.uniform(0.0, 10.0, (6, 6))
+    lon = rng.uniform(56.0, 70.0, (6, 6))
     expected = atlas.predict(lat, lon, TIMES)
     expected_m2 = atlas.constants(lat, lon, waves=["M2"])[0]
     points = {"dims": ("y", "x"), "coords": {"y": np.arange(6), "x": np.arange(6)}}

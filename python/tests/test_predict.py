@@ -131,23 +131,26 @@ def test_waves_summed_match_the_independent_predictor(hobart_atlas, waves):
     assert np.abs(got_m - expected_m).max() < tolerance_m
 
 
-# The minors: the 34 waves hold every minor the library might infer but eight diurnal ones
-# (2Q1, sigma1, rho1 from Q1 and O1; chi1, pi1, phi1, theta1, OO1 from O1 and K1), which the
-# prediction adds unless told not to; from M2 alone, as from an atlas holding only M2, nothing is
-# inferred.
+# The minors: the 34 waves hold all eight minors whose presence says the atlas made its own
+# choice, and every minor the library infers but eight diurnal ones (2Q1, sigma1, rho1 from Q1
+# and O1; chi1, pi1, phi1, theta1, OO1 from O1 and K1), which the prediction adds unless told not
+# to. Waves named are taken as an atlas holding exactly those: from Q1, O1, K1 and J1 (one of the
+# eight) or from M2 alone nothing is inferred; naming every wave is the atlas itself.
 def test_minors_are_added_unless_left_out(hobart_atlas):
     atlas = qt.Atlas(hobart_atlas)
     times = np.arange("2024-01-01T00", "2024-01-08T00", dtype="datetime64[h]")
     with_minors = atlas.predict(-42.88, 147.34, times)
     without = atlas.predict(-42.88, 147.34, times, minors=False)
-    difference = np.abs(with_minors - without).max()
-    assert 0.002 < difference < 0.05  # O1 0.15 m, K1 0.22 m: minors of a few mm
-    diurnal = atlas.predict(-42.88, 147.34, times, waves=["Q1", "O1", "K1"])
-    diurnal_alone = atlas.predict(-42.88, 147.34, times, waves=["Q1", "O1", "K1"], minors=False)
-    np.testing.assert_allclose(diurnal - diurnal_alone, with_minors - without, rtol=0, atol=1e-9)
-    m2 = atlas.predict(-42.88, 147.34, times, waves=["M2"])
-    np.testing.assert_array_equal(m2, atlas.predict(-42.88, 147.34, times, waves=["M2"],
+    assert 0.002 < np.abs(with_minors - without).max() < 0.05  # O1 0.15 m, K1 0.22 m
+    every_wave_named = atlas.predict(-42.88, 147.34, times, waves=atlas.waves[::-1])
+    np.testing.assert_allclose(every_wave_named, with_minors, rtol=0, atol=1e-9)
+    for waves in (["Q1", "O1", "K1", "J1"], ["M2"]):
+        np.testing.assert_array_equal(atlas.predict(-42.88, 147.34, times, waves=waves),
+                                      atlas.predict(-42.88, 147.34, times, waves=waves,
                                                     minors=False))
+    three = atlas.predict(-42.88, 147.34, times, waves=["Q1", "O1", "K1"])
+    assert np.abs(three - atlas.predict(-42.88, 147.34, times, waves=["Q1", "O1", "K1"],
+                                        minors=False)).max() > 0.002
 
 
 # A call split into pieces (whole points per piece, or one point's times in pieces) gives what
