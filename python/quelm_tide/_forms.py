@@ -28,18 +28,19 @@ def _data_array(xr, value):
     return value if isinstance(value, xr.DataArray) else xr.DataArray(value)
 
 
-def per_point(work, lat_deg, lon_deg, axis, labels, names):
-    """work(lat, lon) -> (amplitude, phase), each of shape S + (len(labels),)."""
+def per_point(work, lat_deg, lon_deg, axis, labels, outputs):
+    """work(lat, lon) -> (amplitude, phase), each of shape S + (len(labels),); outputs names the
+    two as xarray results: ((name, attributes), (name, attributes))."""
     size = len(labels)
     xr = _xarray_among(lat_deg, lon_deg)
     if xr is not None:
         results = xr.apply_ufunc(
             work, _data_array(xr, lat_deg), _data_array(xr, lon_deg),
-            output_core_dims=[[axis]] * len(names), dask="parallelized",
-            output_dtypes=[np.float64] * len(names),
+            output_core_dims=[[axis]] * len(outputs), dask="parallelized",
+            output_dtypes=[np.float64] * len(outputs),
             dask_gufunc_kwargs={"output_sizes": {axis: size}})
         return tuple(r.assign_coords({axis: list(labels)}).rename(name).assign_attrs(attrs)
-                     for r, (name, attrs) in zip(results, names))
+                     for r, (name, attrs) in zip(results, outputs))
     da = _dask_among(lat_deg, lon_deg)
     if da is not None:
         return da.apply_gufunc(work, "(),()->(w),(w)", lat_deg, lon_deg,
@@ -47,8 +48,9 @@ def per_point(work, lat_deg, lon_deg, axis, labels, names):
     return work(lat_deg, lon_deg)
 
 
-def per_point_and_time(work, lat_deg, lon_deg, times, as_datetime64, name):
-    """work(lat, lon, times) -> elevations of shape S + (T,), times flattened to T values."""
+def per_point_and_time(work, lat_deg, lon_deg, times, as_datetime64, output):
+    """work(lat, lon, times) -> elevations of shape S + (T,), times flattened to T values;
+    output names the xarray result: (name, attributes)."""
     xr = _xarray_among(lat_deg, lon_deg, times)
     if xr is not None:
         if isinstance(times, xr.DataArray):
@@ -65,7 +67,7 @@ def per_point_and_time(work, lat_deg, lon_deg, times, as_datetime64, name):
             work, _data_array(xr, lat_deg), _data_array(xr, lon_deg), times,
             input_core_dims=[[], [], [axis]], output_core_dims=[[axis]], dask="parallelized",
             output_dtypes=[np.float64], dask_gufunc_kwargs={"allow_rechunk": True})
-        return result.rename(name[0]).assign_attrs(name[1])
+        return result.rename(output[0]).assign_attrs(output[1])
     da = _dask_among(lat_deg, lon_deg, times)
     if da is not None:
         times = times.ravel() if isinstance(times, da.Array) else as_datetime64(times).ravel()

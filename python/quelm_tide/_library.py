@@ -6,6 +6,8 @@ import ctypes
 import ctypes.util
 from pathlib import Path
 
+import numpy as np
+
 # Values of fes2004.h.
 EXTRACTION_WAVE_COUNT = 14
 FLAG = 1
@@ -69,15 +71,13 @@ def ints(array):
     """A pointer to the first element of a C-contiguous C int array; NULL for None."""
     if array is None:
         return None
-    if array.dtype != ctypes.c_int or not array.flags.c_contiguous:
+    if array.dtype != np.intc or not array.flags.c_contiguous:
         raise ValueError("the library takes contiguous int arrays")
     return array.ctypes.data_as(_IntPointer)
 
 
 def rows(matrix):
     """The row pointers of a C-contiguous float64 matrix, as the extraction takes them."""
-    import numpy as np
-
     starts = matrix.ctypes.data + matrix.strides[0] * np.arange(matrix.shape[0], dtype=np.uintp)
     starts = np.ascontiguousarray(starts, dtype=np.uintp)
     return starts, starts.ctypes.data_as(ctypes.POINTER(_DoublePointer))

@@ -19,6 +19,11 @@ _MICROSECONDS_PER_HOUR = 3.6e9
 # (24 bytes a sample) that the C interface takes besides the result, and keeps counts in an int.
 _SAMPLES_PER_CALL = 1 << 22
 
+# How the results are labelled when the points come as xarray objects.
+_CONSTANTS = (("amplitude", {"units": "m", "long_name": "tide amplitude"}),
+              ("phase", {"units": "degree", "long_name": "Greenwich phase lag"}))
+_ELEVATION = ("tide_elevation", {"units": "m", "long_name": "tide elevation"})
+
 # The 14 columns of `Atlas.extraction`, in their order (those of the tide-gauge file).
 EXTRACTION_WAVES = tuple(lib.library.fes2004_wave_name(c).decode()
                          for c in range(lib.EXTRACTION_WAVE_COUNT))
@@ -85,7 +90,8 @@ class _CallLines:
 class Atlas:
     """A tide atlas the library reads (a file, or a folder of one file per wave), opened once.
 
-    The library keeps what it has read of the atlas for the later calls. Close it with
+    The library keeps its files open and its headers and grids read for the later calls (the
+    data around the points of each call is read by that call). Close it with
     `close()`, or use it as a context manager; threads may share it. Pickled (to another
     process, a Dask worker), it stands for the atlas at its path, opened once in each process.
     """
@@ -272,11 +278,6 @@ class Atlas:
         elevation_m[:, not_a_time] = np.nan
         return elevation_m.reshape(shape + (hours.size,))
 
-
-# How the results are labelled when the points come as xarray objects.
-_CONSTANTS = (("amplitude", {"units": "m", "long_name": "tide amplitude"}),
-              ("phase", {"units": "degree", "long_name": "Greenwich phase lag"}))
-_ELEVATION = ("tide_elevation", {"units": "m", "long_name": "tide elevation"})
 
 # The atlases of this process that came by pickle (to a Dask worker, say): one open per path.
 _PROCESS_ATLASES = {}
