@@ -105,17 +105,18 @@ def test_land_and_off_grid_points_are_nan_with_a_warning(coast_atlas):
         "its constants are taken as NaN" for la, lo in ((5, 46), (5, 48), (60, 65))]
 
 
-# An atlas lacking waves: in the extraction columns a warning names each, and their columns are 0
-# (the atlas has no such wave: not a point without value); its constants are its four waves.
+# An atlas lacking extraction waves: a warning names each (once, from the opening or the
+# extraction), and their columns are 0 (the atlas has no such wave: not a point without value);
+# its constants are its four waves, without a warning.
 def test_waves_the_atlas_lacks_warn_and_are_zero(four_wave_atlas):
-    atlas = qt.Atlas(four_wave_atlas)
+    with pytest.warns(qt.AtlasWarning) as caught:
+        atlas = qt.Atlas(four_wave_atlas)
+        amplitude_m, _ = atlas.extraction([38.7], [-9.4])
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         held_m, _ = atlas.constants([38.7], [-9.4])
     assert held_m.shape == (1, 4)
     assert held_m[0, atlas.waves.index("M2")] == pytest.approx(0.965204, abs=1e-6)
-    with pytest.warns(qt.AtlasWarning) as caught:
-        amplitude_m, _ = atlas.extraction([38.7], [-9.4])
     lacking = [w for w in WAVES if w not in ("M2", "K1", "M4", "Mf")]
     texts = [str(w.message) for w in caught]
     assert len(texts) == len(lacking)
@@ -146,7 +147,9 @@ def test_every_wave_held_or_those_named(hobart_atlas):
 # A wave of the constituent table the atlas does not hold: the library's ERROR line, for the
 # constants and for the prediction alike.
 def test_a_wave_the_atlas_lacks_is_an_error_when_named(four_wave_atlas):
-    atlas = qt.Atlas(four_wave_atlas)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", qt.AtlasWarning)  # the extraction columns it lacks
+        atlas = qt.Atlas(four_wave_atlas)
     times = np.array(["2024-01-01"], "datetime64[s]")
     for call in (lambda: atlas.constants(38.7, -9.4, waves=["M2", "S2"]),
                  lambda: atlas.predict(38.7, -9.4, times, waves=["S2"])):
