@@ -20,8 +20,9 @@ void extract(const std::string& atlas_path) {
   double amplitude[n][fes::kAtlasWaveCount] = {}, phase[n][fes::kAtlasWaveCount] = {};
   double* amplitude_rows[n] = {amplitude[0], amplitude[1], amplitude[2]};
   double* phase_rows[n] = {phase[0], phase[1], phase[2]};
+  const auto atlas = fes::OpenAtlas::open(atlas_path.c_str(), false);
   const int result =
-      fes::extract_constants(atlas_path.c_str(), n, lat_deg, lon_deg, amplitude_rows, phase_rows);
+      atlas ? fes::extract_constants(*atlas, n, lat_deg, lon_deg, amplitude_rows, phase_rows) : 1;
   require(result == 0 || result == 1);
 }
 

@@ -199,8 +199,10 @@ void BM_Extraction100Points(benchmark::State& state) {
   }
   for (auto _ : state) {
     // As the tool calls it: open the atlas, extract every point, close.
-    const int status = fes::extract_constants(path.c_str(), kPoints, lat.data(), lon.data(),
-                                              amplitude_rows.data(), phase_rows.data());
+    const auto atlas = fes::OpenAtlas::open(path.c_str(), false);
+    const int status = atlas ? fes::extract_constants(*atlas, kPoints, lat.data(), lon.data(),
+                                                      amplitude_rows.data(), phase_rows.data())
+                             : 1;
     if (status != 0) state.SkipWithError("extraction failed");
     benchmark::DoNotOptimize(amplitude_rows.data());
   }

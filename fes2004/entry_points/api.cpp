@@ -1,5 +1,10 @@
 // The C entry points; everything else stays hidden.
+#include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/atlas_waves.hpp"
@@ -11,18 +16,99 @@
 
 #define FES2004_EXPORT extern "C" __attribute__((visibility("default")))
 
+// An open atlas, as the C interface hands it out.
+struct fes2004_atlas {
+  std::unique_ptr<const fes::OpenAtlas> opened;
+};
+
+namespace {
+
+bool unknown_as_nan(int flag) { return (flag & FES2004_UNKNOWN_AS_NAN) != 0; }
+
+// The atlas of a call on a handle; nullptr after an ERROR line when there is none.
+const fes::OpenAtlas* opened(const fes2004_atlas* atlas) {
+  if (atlas) return atlas->opened.get();
+  fes::print_error("tide atlas call on no open atlas (NULL)");
+  return nullptr;
+}
+
+// The waves a call names: all held (nullptr) when `waves` is NULL.
+std::optional<std::vector<int>> named_waves(int wave_count, const int* waves) {
+  if (!waves) return std::nullopt;
+  return std::vector<int>(waves, waves + std::max(wave_count, 0));
+}
+
+}  // namespace
+
+FES2004_EXPORT fes2004_atlas* fes2004_atlas_open(const char* atlas_path, int /*flag*/) {
+  std::unique_ptr<const fes::OpenAtlas> opened = fes::OpenAtlas::open(atlas_path);
+  if (!opened) return nullptr;
+  return new (std::nothrow) fes2004_atlas{std::move(opened)};
+}
+
+FES2004_EXPORT void fes2004_atlas_close(fes2004_atlas* atlas) { delete atlas; }
+
+FES2004_EXPORT int fes2004_atlas_wave_count(const fes2004_atlas* atlas) {
+  return atlas ? static_cast<int>(atlas->opened->constituents().size()) : 0;
+}
+
+FES2004_EXPORT int fes2004_atlas_wave(const fes2004_atlas* atlas, int i) {
+  if (!atlas || i < 0 || i >= fes2004_atlas_wave_count(atlas)) return -1;
+  return atlas->opened->constituents()[static_cast<std::size_t>(i)];
+}
+
+FES2004_EXPORT int fes2004_atlas_constants(fes2004_atlas* atlas, int n, const double* lat_deg,
+                                           const double* lon_deg, int wave_count, const int* waves,
+                                           double* amplitude_m, double* phase_deg, int flag) {
+  const fes::OpenAtlas* open = opened(atlas);
+  if (!open) return 1;
+  const std::vector<int> chosen = waves ? *named_waves(wave_count, waves) : open->constituents();
+  return fes::wave_constants(*open, n, lat_deg, lon_deg, chosen, amplitude_m, phase_deg,
+                             unknown_as_nan(flag));
+}
+
+FES2004_EXPORT int fes2004_atlas_extraction(fes2004_atlas* atlas, int n, const double* lat_deg,
+                                            const double* lon_deg, double** amplitude,
+                                            double** phase, int flag) {
+  const fes::OpenAtlas* open = opened(atlas);
+  if (!open) return 1;
+  return fes::extract_constants(*open, n, lat_deg, lon_deg, amplitude, phase, unknown_as_nan(flag));
+}
+
+FES2004_EXPORT int fes2004_atlas_prediction(fes2004_atlas* atlas, int date_reference_code,
+                                            int count, const double* lat_deg, const double* lon_deg,
+                                            const double* time_hours, int wave_count,
+                                            const int* waves, double* elevation_m, int flag) {
+  const fes::OpenAtlas* open = opened(atlas);
+  if (!open) return 1;
+  const std::optional<std::vector<int>> chosen = named_waves(wave_count, waves);
+  return fes::predict_elevations(*open, date_reference_code, count, lat_deg, lon_deg, time_hours,
+                                 chosen ? &*chosen : nullptr, elevation_m, unknown_as_nan(flag),
+                                 (flag & FES2004_NO_MINORS) == 0);
+}
+
+// The functions of one call: the atlas opened for it, its arguments checked first as they
+// always were.
 FES2004_EXPORT int fes2004_extraction(const char* atlas_path, int n, const double* lat_deg,
                                       const double* lon_deg, double** amplitude, double** phase,
                                       int flag) {
-  return fes::extract_constants(atlas_path, n, lat_deg, lon_deg, amplitude, phase,
-                                (flag & FES2004_UNKNOWN_AS_NAN) != 0);
+  if (const auto result = fes::extraction_early_result(n, lat_deg, lon_deg, amplitude, phase))
+    return *result;
+  const auto open = fes::OpenAtlas::open(atlas_path, false);
+  if (!open) return 1;
+  return fes::extract_constants(*open, n, lat_deg, lon_deg, amplitude, phase, unknown_as_nan(flag));
 }
 
 FES2004_EXPORT int fes2004_prediction(const char* atlas_path, int date_reference_code, int count,
                                       const double* lat_deg, const double* lon_deg,
                                       const double* time_hours, double* elevation_m, int flag) {
-  return fes::predict_elevations(atlas_path, date_reference_code, count, lat_deg, lon_deg,
-                                 time_hours, elevation_m, (flag & FES2004_UNKNOWN_AS_NAN) != 0);
+  if (const auto result =
+          fes::prediction_early_result(count, lat_deg, lon_deg, time_hours, elevation_m))
+    return *result;
+  const auto open = fes::OpenAtlas::open(atlas_path, false);
+  if (!open) return 1;
+  return fes::predict_elevations(*open, date_reference_code, count, lat_deg, lon_deg, time_hours,
+                                 nullptr, elevation_m, unknown_as_nan(flag));
 }
 
 FES2004_EXPORT void fes2004_set_message_handler(fes2004_message_handler handler, void* context) {

@@ -1,15 +1,51 @@
-// WaveConstant constants of the atlas waves at points: what the library's extraction entry point
-// runs.
+// Harmonic constants of the waves of an open atlas at points: what the library's extraction
+// entry points run.
 #pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "job_reading/open_atlas.hpp"
 
 namespace fes {
 
-// The extraction entry point: fills amplitude[i][c] (metres) and phase[i][c] (degrees in
-// [0, 360)) of the 14 atlas columns the atlas holds at the n points; 0 for columns the atlas
-// lacks; entries of points that cannot be interpolated are left as they are, or set to NaN
-// with `unknown_as_nan`. Returns 0, or 1 after an ERROR line when the atlas cannot be used.
-// n <= 0 returns 0 without opening the atlas.
-int extract_constants(const char* atlas_path, int n, const double* lat_deg, const double* lon_deg,
+// What the extraction returns before the atlas is opened: 0 for n <= 0, 1 after an ERROR line
+// for a missing array; nullopt when the atlas is to be read.
+std::optional<int> extraction_early_result(int n, const double* lat_deg, const double* lon_deg,
+                                           double** amplitude_m, double** phase_deg);
+
+// The extraction of the 14 atlas columns: fills amplitude[i][c] (metres) and phase[i][c]
+// (degrees in [0, 360)) of the columns the atlas holds at the n points; 0 for columns the
+// atlas lacks; entries of points that cannot be interpolated are left as they are, or set to
+// NaN with `unknown_as_nan`. Returns 0, or 1 after an ERROR line when the atlas cannot be
+// read. n <= 0 returns 0 at once.
+int extract_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
                       double** amplitude_m, double** phase_deg, bool unknown_as_nan = false);
+
+// The constants of `waves` (constituent-table indices, each held by the atlas) at the n
+// points, row-major: amplitude_m[i * waves.size() + w]. Entries of points that cannot be
+// interpolated are left as they are, or set to NaN with `unknown_as_nan`. Returns 0, or 1
+// after an ERROR line, before writing anything, when a wave is not held or the atlas cannot
+// be read. n <= 0 returns 0 at once.
+int wave_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
+                   const std::vector<int>& waves, double* amplitude_m, double* phase_deg,
+                   bool unknown_as_nan = false);
+
+// What is wrong with `waves` as constituent-table indices of waves the atlas holds, as an
+// ERROR line says it; "" when nothing is.
+std::string wave_list_problem(const OpenAtlas& atlas, const std::vector<int>& waves);
+
+// The constants of chosen waves at points.
+struct PointConstants {
+  std::vector<bool> held;  // held[k]: whether the atlas holds wave k
+  // values[i * wave count + k]: wave k at point i, nullopt where unknown or not held
+  std::vector<std::optional<WaveConstant>> values;
+};
+
+// Reads those of `constituents` the atlas holds at the n points (lat_deg[i], lon_deg[i]).
+// Returns 0, or 1 after an ERROR line.
+int read_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
+                   const std::vector<int>& constituents, PointConstants& read, bool unknown_as_nan);
 
 }  // namespace fes

@@ -7,12 +7,13 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/messages.hpp"
-#include "job_reading/atlas_reading.hpp"
+#include "entry_points/atlas_extraction.hpp"
 #include "tide_model/prediction_threads.hpp"
 
 namespace fes {
@@ -31,13 +32,27 @@ PointKey point_key(double lat_deg, double lon_deg) {
 
 }  // namespace
 
-int predict_elevations(const char* atlas_path, int date_reference_code, int count,
-                       const double* lat_deg, const double* lon_deg, const double* time_hours,
-                       double* elevation_m, bool unknown_as_nan) {
+std::optional<int> prediction_early_result(int count, const double* lat_deg, const double* lon_deg,
+                                           const double* time_hours, const double* elevation_m) {
   if (count <= 0) return 0;
   if (!lat_deg || !lon_deg || !time_hours || !elevation_m) {
     print_error("tide prediction called without its sample arrays");
     return 1;
+  }
+  return std::nullopt;
+}
+
+int predict_elevations(const OpenAtlas& atlas, int date_reference_code, int count,
+                       const double* lat_deg, const double* lon_deg, const double* time_hours,
+                       const std::vector<int>* waves, double* elevation_m, bool unknown_as_nan,
+                       bool with_minors) {
+  if (const auto result = prediction_early_result(count, lat_deg, lon_deg, time_hours, elevation_m))
+    return *result;
+  if (waves) {
+    if (const std::string problem = wave_list_problem(atlas, *waves); !problem.empty()) {
+      print_error(problem);
+      return 1;
+    }
   }
   // Callers pass the samples of a point in a row: each run is predicted at once.
   std::vector<PointSamples> runs;
@@ -63,14 +78,18 @@ int predict_elevations(const char* atlas_path, int date_reference_code, int coun
     }
     point_of_run[i] = known->second;
   }
-  const WaveChoice every_wave = [](const Atlas& atlas) {
-    std::vector<std::size_t> which(atlas.waves().size());
-    for (std::size_t w = 0; w < which.size(); ++w) which[w] = w;
+  const WaveChoice chosen = [waves](const Atlas& opened) {
+    std::vector<std::size_t> which;
+    for (std::size_t w = 0; w < opened.waves().size(); ++w) {
+      const int constituent = opened.waves()[w].constituent;
+      if (!waves || std::find(waves->begin(), waves->end(), constituent) != waves->end())
+        which.push_back(w);
+    }
     return which;
   };
   AtlasReading reading;
-  if (read_atlas(atlas_path, every_wave, point_lat.data(), point_lon.data(), point_lat.size(),
-                 reading, unknown_as_nan) != 0)
+  if (atlas.read(chosen, point_lat.data(), point_lon.data(), point_lat.size(), reading,
+                 unknown_as_nan) != 0)
     return 1;
   try {
     // The waves known at each point, and the minors inferred from them alone.
@@ -78,6 +97,7 @@ int predict_elevations(const char* atlas_path, int date_reference_code, int coun
     for (std::size_t p = 0; p < harmonics.size(); ++p) {
       harmonics[p].assign(reading.known.begin() + reading.first[p],
                           reading.known.begin() + reading.first[p + 1]);
+      if (!with_minors) continue;
       const std::vector<WaveConstant> minors = infer_minor_constituents(harmonics[p]);
       harmonics[p].insert(harmonics[p].end(), minors.begin(), minors.end());
     }
@@ -93,7 +113,7 @@ int predict_elevations(const char* atlas_path, int date_reference_code, int coun
                 std::numeric_limits<double>::quiet_NaN());
     }
   } catch (const std::exception& error) {  // out of memory and the like
-    print_error(std::string("tide atlas ") + atlas_path + ": " + error.what());
+    print_error("tide atlas " + atlas.path() + ": " + error.what());
     return 1;
   }
   return 0;

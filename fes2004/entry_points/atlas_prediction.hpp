@@ -1,15 +1,26 @@
-// Tide prediction at samples from an atlas: what the library's prediction entry point runs.
+// Tide prediction at samples from an open atlas: what the library's prediction entry points run.
 #pragma once
+
+#include <optional>
+#include <vector>
+
+#include "job_reading/open_atlas.hpp"
 
 namespace fes {
 
-// The prediction entry point: elevations (metres) for count samples, interpolating every wave
-// of the atlas once per distinct point and adding the minor constituents inferred from them.
-// With `unknown_as_nan`, the samples of a point where any atlas wave has no value are NaN.
-// Returns 0, or 1 after an ERROR line when the atlas cannot be used. count <= 0 returns 0
-// without opening the atlas.
-int predict_elevations(const char* atlas_path, int date_reference_code, int count,
+// What the prediction returns before the atlas is opened: 0 for count <= 0, 1 after an ERROR
+// line for a missing array; nullopt when the atlas is to be read.
+std::optional<int> prediction_early_result(int count, const double* lat_deg, const double* lon_deg,
+                                           const double* time_hours, const double* elevation_m);
+
+// Elevations (metres) for count samples, interpolating the atlas waves once per distinct point:
+// every wave, or those of `waves` (constituent-table indices, each held by the atlas), and,
+// `with_minors`, the minor constituents inferred from them. With `unknown_as_nan`, the samples
+// of a point where any of those waves has no value are NaN. Returns 0, or 1 after an ERROR
+// line when a wave is not held or the atlas cannot be read. count <= 0 returns 0 at once.
+int predict_elevations(const OpenAtlas& atlas, int date_reference_code, int count,
                        const double* lat_deg, const double* lon_deg, const double* time_hours,
-                       double* elevation_m, bool unknown_as_nan = false);
+                       const std::vector<int>* waves, double* elevation_m,
+                       bool unknown_as_nan = false, bool with_minors = true);
 
 }  // namespace fes

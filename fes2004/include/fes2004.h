@@ -40,7 +40,7 @@ int fes2004_constituent_index(const char *name);
 typedef void (*fes2004_message_handler)(int level, const char *text, void *context);
 void fes2004_set_message_handler(fes2004_message_handler handler, void *context);
 
-/* Harmonic constants of the 14 atlas constituents at n points.
+/* Harmonic constants of the 14 atlas constituents at n points, the atlas opened for the call.
  * amplitude[i][c] (metres) and phase[i][c] (degrees, Greenwich phase lag, [0, 360))
  * for point i and column c, column c holding the wave fes2004_wave_name(c) names. Entries of
  * points that cannot be interpolated are left as the caller set them, or set to NaN with
@@ -49,8 +49,8 @@ void fes2004_set_message_handler(fes2004_message_handler handler, void *context)
 int fes2004_extraction(const char *atlas_path, int n, const double *lat_deg, const double *lon_deg,
                        double **amplitude, double **phase, int flag);
 
-/* Tide elevation (metres) at count samples: lat_deg[k], lon_deg[k] and time_hours[k],
- * hours since 00:00:00 UT on 1 January of the year chosen by date_reference_code
+/* Tide elevation (metres) at count samples, the atlas opened for the call: lat_deg[k], lon_deg[k]
+ * and time_hours[k], hours since 00:00:00 UT on 1 January of the year chosen by date_reference_code
  * (0: 1950, 1: 1958, 2: 1985, 3: 2000, any other value: 1985).
  * With FES2004_UNKNOWN_AS_NAN in `flag`, the samples of a point where any wave of the atlas
  * cannot be interpolated are NaN (callers pass 1, or 1 | FES2004_UNKNOWN_AS_NAN).
@@ -58,6 +58,55 @@ int fes2004_extraction(const char *atlas_path, int n, const double *lat_deg, con
 int fes2004_prediction(const char *atlas_path, int date_reference_code, int count,
                        const double *lat_deg, const double *lon_deg, const double *time_hours,
                        double *elevation_m, int flag);
+
+/* Bit of `flag` of the prediction on an open atlas: the atlas waves alone are summed, without
+ * the minor constituents the library otherwise infers from them. */
+#define FES2004_NO_MINORS 4
+
+/* An atlas opened once for any number of calls. Any number of threads may call on one open
+ * atlas, or on several, at once: each call gives what it gives from one thread alone, and its
+ * lines go to the handler of the thread that made it. An open atlas keeps its grids, headers and
+ * open files; it keeps no inflated chunk of a NetCDF-4 file between calls (docs/library.md). */
+typedef struct fes2004_atlas fes2004_atlas;
+
+/* Opens the atlas `atlas_path` names (a file or a folder, of any family the library reads)
+ * once: its family recognised, its files listed, its headers and grids read and checked, its
+ * WARNING lines written. Returns NULL after one ERROR line when the atlas cannot be used.
+ * `flag` as for the computing functions (callers pass 1). */
+fes2004_atlas *fes2004_atlas_open(const char *atlas_path, int flag);
+
+/* Closes an open atlas; NULL is fine. No call may be running on it. */
+void fes2004_atlas_close(fes2004_atlas *atlas);
+
+/* How many waves the atlas holds (0 for NULL). */
+int fes2004_atlas_wave_count(const fes2004_atlas *atlas);
+
+/* Constituent-table index (fes2004_constituent_name) of held wave i, in the atlas's order, for
+ * i in [0, fes2004_atlas_wave_count); -1 outside. */
+int fes2004_atlas_wave(const fes2004_atlas *atlas, int i);
+
+/* Harmonic constants of wave_count waves (constituent-table indices) at n points:
+ * amplitude_m[i * wave_count + w] (metres) and phase_deg[i * wave_count + w] (degrees,
+ * Greenwich phase lag, [0, 360)) of wave waves[w] at point (lat_deg[i], lon_deg[i]). With
+ * waves NULL, every held wave in fes2004_atlas_wave order, wave_count then being
+ * fes2004_atlas_wave_count. Entries of points where a wave cannot be interpolated are left
+ * as the caller set them, or set to NaN with FES2004_UNKNOWN_AS_NAN in `flag`. A wave the atlas
+ * does not hold: one ERROR line, nothing written, non-zero return. Returns 0 on success. */
+int fes2004_atlas_constants(fes2004_atlas *atlas, int n, const double *lat_deg,
+                            const double *lon_deg, int wave_count, const int *waves,
+                            double *amplitude_m, double *phase_deg, int flag);
+
+/* The 14 atlas columns at n points, exactly as fes2004_extraction gives them. */
+int fes2004_atlas_extraction(fes2004_atlas *atlas, int n, const double *lat_deg,
+                             const double *lon_deg, double **amplitude, double **phase, int flag);
+
+/* Tide elevations as fes2004_prediction gives them. With waves NULL, from every held wave;
+ * else from the wave_count waves named (constituent-table indices, each held by the atlas, else
+ * one ERROR line, nothing written, non-zero return) and, unless `flag` has FES2004_NO_MINORS,
+ * the minor constituents inferred from them as from an atlas holding exactly those. */
+int fes2004_atlas_prediction(fes2004_atlas *atlas, int date_reference_code, int count,
+                             const double *lat_deg, const double *lon_deg, const double *time_hours,
+                             int wave_count, const int *waves, double *elevation_m, int flag);
 
 #ifdef __cplusplus
 }

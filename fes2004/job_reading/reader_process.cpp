@@ -17,12 +17,14 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "base/file_in_hand.hpp"
 #include "base/messages.hpp"
+#include "reading/netcdf_file.hpp"
 
 namespace fes {
 
@@ -220,15 +222,23 @@ int read_in_child(const std::string& atlas_path, double limit_s, std::vector<cha
   const int relay = messages_have_handler() ? ::memfd_create("fes2004-messages", MFD_CLOEXEC) : -1;
   char* const file_note = static_cast<char*>(note);
   file_note[0] = '\0';
+  // The child starts with the forking thread alone: the locks of netCDF-C and of standard
+  // output are taken first, so that the child finds them as no other thread was changing them.
+  std::unique_lock<std::recursive_mutex> netcdf(netcdf_calls());
+  flockfile(stdout);
   std::fflush(stdout);  // else the child would print what is still buffered once more
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
+  funlockfile(stdout);
   if (pid == 0) {
+    netcdf.release();
+    renew_netcdf_calls_after_fork();
     ::close(pipe_fds[0]);
     keep_file_in_hand_at(file_note, kFileNoteBytes);
     if (relay >= 0) divert_messages(relay);
     run_child(parent, pipe_fds[1], bytes, read);
   }
+  netcdf.unlock();
   const int fork_error = errno;
   ::close(pipe_fds[1]);
   if (pid < 0) {

@@ -1,6 +1,7 @@
 // Thin wrapper over the netCDF-C calls the atlas reader needs.
 #include "reading/netcdf_file.hpp"
 
+#include <H5Epublic.h>
 #include <fcntl.h>
 #include <netcdf_mem.h>
 #include <sys/mman.h>
@@ -17,11 +18,35 @@
 
 namespace fes {
 
+namespace {
+
+std::recursive_mutex*& netcdf_lock() {
+  static std::recursive_mutex* lock = new std::recursive_mutex;
+  return lock;
+}
+
+using Hold = std::lock_guard<std::recursive_mutex>;
+
+// netCDF-C turns HDF5's printing of its error stacks (on standard error) off for the thread
+// that first calls it only; HDF5 keeps that setting per thread. The reader reports errors itself.
+void quiet_hdf5_on_this_thread() {
+  thread_local const bool quiet = H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr) >= 0;
+  (void)quiet;
+}
+
+}  // namespace
+
+std::recursive_mutex& netcdf_calls() { return *netcdf_lock(); }
+
+void renew_netcdf_calls_after_fork() { netcdf_lock() = new std::recursive_mutex; }
+
 NetcdfFile::NetcdfFile(std::string path) : path_(std::move(path)) {
+  const Hold hold(netcdf_calls());
   note_file_in_hand(path_);
   if (auto problem = classic_header_problem(path_))
     fail("has a damaged NetCDF header (" + *problem + ")");
   if (open_mapped()) return;
+  quiet_hdf5_on_this_thread();
   int status = nc_open(path_.c_str(), NC_NOWRITE, &ncid_);
   if (status != NC_NOERR) {
     ncid_ = -1;
@@ -55,6 +80,7 @@ bool NetcdfFile::open_mapped() {
 }
 
 NetcdfFile::~NetcdfFile() {
+  const Hold hold(netcdf_calls());
   if (ncid_ >= 0) nc_close(ncid_);
   if (map_) ::munmap(map_, map_bytes_);
 }
@@ -68,6 +94,7 @@ void NetcdfFile::check(int status, const std::string& doing) const {
 }
 
 std::optional<int> NetcdfFile::find_variable(std::string_view name) const {
+  const Hold hold(netcdf_calls());
   int count = 0;
   check(nc_inq_nvars(ncid_, &count), "listing variables");
   char found[NC_MAX_NAME + 1];
@@ -79,18 +106,21 @@ std::optional<int> NetcdfFile::find_variable(std::string_view name) const {
 }
 
 int NetcdfFile::variable_count() const {
+  const Hold hold(netcdf_calls());
   int count = 0;
   check(nc_inq_nvars(ncid_, &count), "counting the variables");
   return count;
 }
 
 std::string NetcdfFile::variable_name(int varid) const {
+  const Hold hold(netcdf_calls());
   char name[NC_MAX_NAME + 1];
   check(nc_inq_varname(ncid_, varid, name), "reading a variable name");
   return name;
 }
 
 std::vector<int> NetcdfFile::variable_dimensions(int varid) const {
+  const Hold hold(netcdf_calls());
   int ndims = 0;
   check(nc_inq_varndims(ncid_, varid, &ndims), "reading the dimensions of " + variable_name(varid));
   std::vector<int> dims(static_cast<std::size_t>(ndims));
@@ -101,18 +131,21 @@ std::vector<int> NetcdfFile::variable_dimensions(int varid) const {
 }
 
 std::size_t NetcdfFile::dimension_length(int dimid) const {
+  const Hold hold(netcdf_calls());
   std::size_t length = 0;
   check(nc_inq_dimlen(ncid_, dimid, &length), "reading a dimension length");
   return length;
 }
 
 nc_type NetcdfFile::variable_type(int varid) const {
+  const Hold hold(netcdf_calls());
   nc_type type = NC_NAT;
   check(nc_inq_vartype(ncid_, varid, &type), "reading the type of " + variable_name(varid));
   return type;
 }
 
 std::optional<std::vector<double>> NetcdfFile::number_attribute(int varid, const char* name) const {
+  const Hold hold(netcdf_calls());
   nc_type type = NC_NAT;
   std::size_t length = 0;
   if (nc_inq_att(ncid_, varid, name, &type, &length) != NC_NOERR) return std::nullopt;
@@ -124,6 +157,7 @@ std::optional<std::vector<double>> NetcdfFile::number_attribute(int varid, const
 }
 
 std::optional<std::string> NetcdfFile::text_attribute(int varid, const char* name) const {
+  const Hold hold(netcdf_calls());
   nc_type type = NC_NAT;
   std::size_t length = 0;
   if (nc_inq_att(ncid_, varid, name, &type, &length) != NC_NOERR) return std::nullopt;
@@ -146,6 +180,7 @@ std::optional<std::string> NetcdfFile::text_attribute(int varid, const char* nam
 }
 
 std::vector<double> NetcdfFile::read_vector(int varid) const {
+  const Hold hold(netcdf_calls());
   std::vector<int> dims = variable_dimensions(varid);
   std::size_t length = dims.size() == 1 ? dimension_length(dims[0]) : 0;
   std::vector<double> values(length);
@@ -156,13 +191,19 @@ std::vector<double> NetcdfFile::read_vector(int varid) const {
 
 void NetcdfFile::read_block(int varid, const std::size_t start[2], const std::size_t count[2],
                             double* out) const {
-  check(nc_get_vara_double(ncid_, varid, start, count, out), "reading " + variable_name(varid));
+  {
+    const Hold hold(netcdf_calls());
+    check(nc_get_vara_double(ncid_, varid, start, count, out), "reading " + variable_name(varid));
+  }
   note_mapped_read();
 }
 
 void NetcdfFile::read_stored_block(int varid, const std::size_t start[2],
                                    const std::size_t count[2], void* out) const {
-  check(nc_get_vara(ncid_, varid, start, count, out), "reading " + variable_name(varid));
+  {
+    const Hold hold(netcdf_calls());
+    check(nc_get_vara(ncid_, varid, start, count, out), "reading " + variable_name(varid));
+  }
   note_mapped_read();
 }
 
@@ -171,6 +212,7 @@ void NetcdfFile::note_mapped_read() const {
 }
 
 std::array<std::size_t, 2> NetcdfFile::tile_shape(int varid) const {
+  const Hold hold(netcdf_calls());
   const std::vector<int> dims = variable_dimensions(varid);
   if (dims.size() != 2) fail("variable " + variable_name(varid) + " is not 2-D");
   std::array<std::size_t, 2> shape = {dimension_length(dims[0]), dimension_length(dims[1])};
@@ -192,6 +234,7 @@ std::array<std::size_t, 2> NetcdfFile::tile_shape(int varid) const {
 }
 
 void NetcdfFile::drop_chunk_cache(int varid) const {
+  const Hold hold(netcdf_calls());
   int storage = 0;
   const std::vector<int> dims = variable_dimensions(varid);
   std::size_t chunk[NC_MAX_VAR_DIMS];

@@ -5,6 +5,8 @@
 // an atlas of many GiB read at scattered points keeps only tens of MiB of it mapped (points
 // are read in the file's order, see interpolation/atlas_sampling.cpp). NetCDF-4 files go through
 // HDF5, whose chunks are inflated whole: they are read a tile at a time (see tile_shape).
+// netCDF-C keeps state shared by all its files and is not safe to call from two threads at
+// once: every call to it from the library holds netcdf_calls().
 #pragma once
 
 #include <netcdf.h>
@@ -12,12 +14,22 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace fes {
+
+// Held around every netCDF-C call of the process (and across a fork, so that a child finds
+// netCDF-C and HDF5 in a state no other thread was changing). Recursive: a call made while
+// building a message may need it again.
+std::recursive_mutex& netcdf_calls();
+
+// In a child process forked while its parent's thread held netcdf_calls(): a free lock in its
+// place (the held one names a thread of the parent, so the child cannot release it).
+void renew_netcdf_calls_after_fork();
 
 class NetcdfFile {
  public:
