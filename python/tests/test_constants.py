@@ -36,7 +36,9 @@ def c_extraction(path, lat, lon):
 def test_waves_are_those_the_atlas_holds(sample_atlas, four_wave_atlas, hobart_atlas):
     assert qt.EXTRACTION_WAVES == WAVES
     assert sorted(qt.Atlas(sample_atlas).waves) == sorted(WAVES)
-    assert sorted(qt.Atlas(four_wave_atlas).waves) == ["K1", "M2", "M4", "Mf"]
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", qt.AtlasWarning)  # the extraction columns it lacks
+        assert sorted(qt.Atlas(four_wave_atlas).waves) == ["K1", "M2", "M4", "Mf"]
     held = qt.Atlas(hobart_atlas).waves
     assert len(held) == len(set(held)) == 34
     assert {w.upper() for w in held} == set(hobart_amplitudes())
