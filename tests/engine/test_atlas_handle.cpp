@@ -113,8 +113,7 @@ TEST(AtlasHandle, AnAtlasThatCannotBeUsedIsNullAfterTheLineOfTheCallFunctions) {
   double value = 0;
   testing::internal::CaptureStdout();
   EXPECT_NE(fes2004_atlas_constants(nullptr, 1, &lat, &lon, 0, nullptr, &value, &value, 1), 0);
-  EXPECT_NE(fes2004_atlas_prediction(nullptr, 2, 1, &lat, &lon, &hours, 0, nullptr, &value, 1),
-            0);
+  EXPECT_NE(fes2004_atlas_prediction(nullptr, 2, 1, &lat, &lon, &hours, 0, nullptr, &value, 1), 0);
   EXPECT_EQ(fixture::split_lines(testing::internal::GetCapturedStdout()).size(), 2u);
 }
 

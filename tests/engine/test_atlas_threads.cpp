@@ -37,9 +37,9 @@ void collect(int level, const char* text, void* context) {
 
 // What one thread computes on an open atlas, and the lines it is told.
 struct Results {
-  std::vector<double> amplitude_m, phase_deg;      // every held wave at every point
-  std::vector<double> column_amplitude_m;          // the 14 extraction columns
-  std::vector<double> elevation_m;                 // 24 hourly samples at every point
+  std::vector<double> amplitude_m, phase_deg;  // every held wave at every point
+  std::vector<double> column_amplitude_m;      // the 14 extraction columns
+  std::vector<double> elevation_m;             // 24 hourly samples at every point
   std::vector<std::string> lines;
   int status = 0;
 

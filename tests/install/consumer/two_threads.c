@@ -24,8 +24,8 @@ static void *predict_day(void *argument) {
     lon[k] = day->lon_deg;
     hours[k] = 341856.0 + k;
   }
-  day->status = fes2004_atlas_prediction(day->atlas, 2, HOURS, lat, lon, hours, 0, NULL,
-                                         day->elevation_m, 1);
+  day->status =
+      fes2004_atlas_prediction(day->atlas, 2, HOURS, lat, lon, hours, 0, NULL, day->elevation_m, 1);
   return NULL;
 }
 
