@@ -116,7 +116,7 @@ class Atlas:
         return f"Atlas({self.path!r})" + (" (closed)" if self.closed else "")
 
     def __reduce__(self):
-        return _atlas_in_this_process, (self.path,)
+        return _atlas_in_this_process, (os.path.abspath(self.path),)
 
     def __enter__(self):
         return self
