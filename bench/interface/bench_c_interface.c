@@ -1,9 +1,12 @@
-/* The C library through its C interface, as the Python package calls it: the prediction of
- * 100 points x one year hourly, or the constants of 10,000 points.
- *   bench-c-interface ATLAS POINTS predict|constants
- * POINTS holds "lat lon" lines (the first 100 or 10,000 are used). Prints the elements per
- * second of the fastest of three calls and the peak resident memory of the process and of the
- * atlas reader processes it started. The library's lines are counted, not printed. */
+/* The C library through its C interface on an open atlas, on the jobs of bench_python.py:
+ *   bench-c-interface ATLAS POINTS job    open the atlas, the constants of every wave it holds
+ *                                         at 100 points, the prediction of those points at the
+ *                                         8784 hours of 2024, close: the fastest of three
+ *   bench-c-interface ATLAS POINTS calls  open the atlas once, then 10,000 calls of one point
+ *                                         each: its constants, then its prediction at 24 hours
+ * POINTS holds "lat lon" lines (the first 100 or 10,000 are used). Prints the times and the peak
+ * resident memory of the process and of any atlas reader process it started. The library's
+ * lines are counted, not printed. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,7 +15,10 @@
 
 #include "fes2004.h"
 
-enum { kPredictPoints = 100, kHours = 8760, kConstantPoints = 10000, kRepeats = 3 };
+enum { kJobPoints = 100, kHours = 8784, kCalls = 10000, kCallHours = 24, kRepeats = 3 };
+
+/* Hours since 2000-01-01 of 2024-01-01 00:00 UT (8766 days). */
+static const double kStart2024Hours = 8766.0 * 24.0;
 
 static long messages = 0;
 
@@ -46,78 +52,121 @@ static int read_points(const char *path, int wanted, double *lat, double *lon) {
   return n;
 }
 
-/* Hours since 2000-01-01 of 2024-01-01 00:00 UT (8766 days). */
-static const double kStart2024Hours = 8766.0 * 24.0;
+static void *take(size_t bytes) {
+  void *p = malloc(bytes);
+  if (!p) {
+    fprintf(stderr, "bench-c-interface: out of memory\n");
+    exit(1);
+  }
+  return p;
+}
 
-static int predict(const char *atlas, const double *lat, const double *lon, double *elements) {
-  const int count = kPredictPoints * kHours;
-  double *sample_lat = malloc(sizeof(double) * count), *sample_lon = malloc(sizeof(double) * count);
-  double *hours = malloc(sizeof(double) * count), *out = malloc(sizeof(double) * count);
-  if (!sample_lat || !sample_lon || !hours || !out) return 1;
-  for (int p = 0; p < kPredictPoints; ++p) {
+/* Open, constants of every held wave, prediction, close; the seconds of each part. */
+static int job(const char *path, const double *lat, const double *lon, double *constants_s,
+               double *prediction_s, double *total_s) {
+  const double start = now_s();
+  fes2004_atlas *atlas = fes2004_atlas_open(path, 1);
+  if (!atlas) return 1;
+  const int waves = fes2004_atlas_wave_count(atlas);
+  double *amplitude = take(sizeof(double) * kJobPoints * waves);
+  double *phase = take(sizeof(double) * kJobPoints * waves);
+  const double before_constants = now_s();
+  int status = fes2004_atlas_constants(atlas, kJobPoints, lat, lon, waves, NULL, amplitude, phase,
+                                       1 | FES2004_UNKNOWN_AS_NAN);
+  *constants_s = now_s() - before_constants;
+  const int count = kJobPoints * kHours;
+  double *sample_lat = take(sizeof(double) * count), *sample_lon = take(sizeof(double) * count);
+  double *hours = take(sizeof(double) * count), *out = take(sizeof(double) * count);
+  for (int p = 0; p < kJobPoints; ++p) {
     for (int k = 0; k < kHours; ++k) {
       sample_lat[p * kHours + k] = lat[p];
       sample_lon[p * kHours + k] = lon[p];
       hours[p * kHours + k] = kStart2024Hours + k;
     }
   }
-  const int status = fes2004_prediction(atlas, 3, count, sample_lat, sample_lon, hours, out,
-                                        1 | FES2004_UNKNOWN_AS_NAN);
+  const double before_prediction = now_s();
+  status |= fes2004_atlas_prediction(atlas, 3, count, sample_lat, sample_lon, hours, 0, NULL, out,
+                                     1 | FES2004_UNKNOWN_AS_NAN);
+  *prediction_s = now_s() - before_prediction;
+  fes2004_atlas_close(atlas);
+  *total_s = now_s() - start;
+  free(amplitude);
+  free(phase);
   free(sample_lat);
   free(sample_lon);
   free(hours);
   free(out);
-  *elements = count;
   return status;
 }
 
-static int constants(const char *atlas, const double *lat, const double *lon, double *elements) {
-  double *amplitude = malloc(sizeof(double) * kConstantPoints * FES2004_WAVE_COUNT);
-  double *phase = malloc(sizeof(double) * kConstantPoints * FES2004_WAVE_COUNT);
-  double **amplitude_rows = malloc(sizeof(double *) * kConstantPoints);
-  double **phase_rows = malloc(sizeof(double *) * kConstantPoints);
-  if (!amplitude || !phase || !amplitude_rows || !phase_rows) return 1;
-  for (int i = 0; i < kConstantPoints; ++i) {
-    amplitude_rows[i] = amplitude + i * FES2004_WAVE_COUNT;
-    phase_rows[i] = phase + i * FES2004_WAVE_COUNT;
+/* One point a call on an atlas opened once: microseconds per call of each kind. */
+static int calls(const char *path, const double *lat, const double *lon, double *constants_us,
+                 double *prediction_us) {
+  fes2004_atlas *atlas = fes2004_atlas_open(path, 1);
+  if (!atlas) return 1;
+  const int waves = fes2004_atlas_wave_count(atlas);
+  double *amplitude = take(sizeof(double) * waves), *phase = take(sizeof(double) * waves);
+  double sample_lat[kCallHours], sample_lon[kCallHours], hours[kCallHours], out[kCallHours];
+  int status = 0;
+  double start = now_s();
+  for (int i = 0; i < kCalls; ++i)
+    status |= fes2004_atlas_constants(atlas, 1, &lat[i], &lon[i], waves, NULL, amplitude, phase,
+                                      1 | FES2004_UNKNOWN_AS_NAN);
+  *constants_us = (now_s() - start) / kCalls * 1e6;
+  start = now_s();
+  for (int i = 0; i < kCalls; ++i) {
+    for (int k = 0; k < kCallHours; ++k) {
+      sample_lat[k] = lat[i];
+      sample_lon[k] = lon[i];
+      hours[k] = kStart2024Hours + k;
+    }
+    status |= fes2004_atlas_prediction(atlas, 3, kCallHours, sample_lat, sample_lon, hours, 0, NULL,
+                                       out, 1 | FES2004_UNKNOWN_AS_NAN);
   }
-  const int status = fes2004_extraction(atlas, kConstantPoints, lat, lon, amplitude_rows,
-                                        phase_rows, 1 | FES2004_UNKNOWN_AS_NAN);
+  *prediction_us = (now_s() - start) / kCalls * 1e6;
+  fes2004_atlas_close(atlas);
   free(amplitude);
   free(phase);
-  free(amplitude_rows);
-  free(phase_rows);
-  *elements = kConstantPoints;
   return status;
 }
 
 int main(int argc, char **argv) {
-  if (argc != 4 || (strcmp(argv[3], "predict") != 0 && strcmp(argv[3], "constants") != 0)) {
-    fprintf(stderr, "usage: bench-c-interface ATLAS POINTS predict|constants\n");
+  if (argc != 4 || (strcmp(argv[3], "job") != 0 && strcmp(argv[3], "calls") != 0)) {
+    fprintf(stderr, "usage: bench-c-interface ATLAS POINTS job|calls\n");
     return 2;
   }
-  const int is_predict = strcmp(argv[3], "predict") == 0;
-  const int wanted = is_predict ? kPredictPoints : kConstantPoints;
-  double *lat = malloc(sizeof(double) * wanted), *lon = malloc(sizeof(double) * wanted);
-  if (!lat || !lon || read_points(argv[2], wanted, lat, lon) != wanted) {
+  const int is_job = strcmp(argv[3], "job") == 0;
+  const int wanted = is_job ? kJobPoints : kCalls;
+  double *lat = take(sizeof(double) * wanted), *lon = take(sizeof(double) * wanted);
+  if (read_points(argv[2], wanted, lat, lon) != wanted) {
     fprintf(stderr, "bench-c-interface: %s does not hold %d points\n", argv[2], wanted);
     return 1;
   }
   fes2004_set_message_handler(count_message, NULL);
-  double best_s = 0.0, elements = 0.0;
-  for (int r = 0; r < kRepeats; ++r) {
-    const double start = now_s();
-    const int status = is_predict ? predict(argv[1], lat, lon, &elements)
-                                  : constants(argv[1], lat, lon, &elements);
-    const double took = now_s() - start;
-    if (status != 0) {
-      fprintf(stderr, "bench-c-interface: the library refused %s\n", argv[1]);
-      return 1;
+  int status = 0;
+  if (is_job) {
+    double best[3] = {0.0, 0.0, 0.0};
+    for (int r = 0; r < kRepeats && status == 0; ++r) {
+      double constants_s = 0.0, prediction_s = 0.0, total_s = 0.0;
+      status = job(argv[1], lat, lon, &constants_s, &prediction_s, &total_s);
+      if (r == 0 || total_s < best[2]) {
+        best[0] = constants_s;
+        best[1] = prediction_s;
+        best[2] = total_s;
+      }
     }
-    if (r == 0 || took < best_s) best_s = took;
+    printf("C       job   %7.3f s: constants %7.3f s, prediction %7.3f s; peak RSS %6.1f MiB\n",
+           best[2], best[0], best[1], peak_rss_mib());
+  } else {
+    double constants_us = 0.0, prediction_us = 0.0;
+    status = calls(argv[1], lat, lon, &constants_us, &prediction_us);
+    printf("C       calls %7.1f us a call of the constants, %7.1f us of a 24-hour prediction\n",
+           constants_us, prediction_us);
   }
-  printf("C       %-9s %9.0f elements in %7.3f s: %12.0f per s, peak RSS %6.1f MiB\n", argv[3],
-         elements, best_s, elements / best_s, peak_rss_mib());
+  if (status != 0) {
+    fprintf(stderr, "bench-c-interface: the library refused %s\n", argv[1]);
+    return 1;
+  }
   free(lat);
   free(lon);
   return 0;

@@ -1,6 +1,6 @@
 """The Python package timed on the jobs of bench_c_interface.c, with the same output.
 
-    python3 bench_python.py ATLAS POINTS predict|constants
+    python3 bench_python.py ATLAS POINTS job|calls
 """
 import resource
 import sys
@@ -11,7 +11,7 @@ import numpy as np
 
 import quelm_tide as qt
 
-PREDICT_POINTS, CONSTANT_POINTS, REPEATS = 100, 10_000, 3
+JOB_POINTS, CALLS, CALL_HOURS, REPEATS = 100, 10_000, 24, 3
 
 
 def peak_rss_mib():
@@ -20,24 +20,47 @@ def peak_rss_mib():
     return max(own, readers) / 1024
 
 
-def main(atlas_path, points_path, task):
-    wanted = PREDICT_POINTS if task == "predict" else CONSTANT_POINTS
-    points = np.loadtxt(points_path, max_rows=wanted)
-    lat, lon = points[:, 0], points[:, 1]
-    atlas = qt.Atlas(atlas_path)
-    times = np.arange("2024-01-01T00", "2025-01-01T00", dtype="datetime64[h]")[:8760]
-    warnings.simplefilter("ignore", qt.AtlasWarning)  # land points; the C bench counts them
-    best_s = None
-    for _ in range(REPEATS):
+def job(atlas_path, lat, lon, times):
+    """Open, constants of every held wave, prediction, close: the seconds of each part."""
+    start = time.perf_counter()
+    with qt.Atlas(atlas_path) as atlas:
+        before_constants = time.perf_counter()
+        atlas.constants(lat, lon)
+        before_prediction = time.perf_counter()
+        atlas.predict(lat, lon, times)
+        after_prediction = time.perf_counter()
+    return (before_prediction - before_constants, after_prediction - before_prediction,
+            time.perf_counter() - start)
+
+
+def calls(atlas_path, lat, lon):
+    """One point a call on an atlas opened once: microseconds per call of each kind."""
+    times = np.arange("2024-01-01T00", "2024-01-02T00", dtype="datetime64[h]")[:CALL_HOURS]
+    with qt.Atlas(atlas_path) as atlas:
         start = time.perf_counter()
-        if task == "predict":
-            elements = atlas.predict(lat, lon, times).size
-        else:
-            elements = atlas.constants(lat, lon)[0].shape[0]
-        took = time.perf_counter() - start
-        best_s = took if best_s is None else min(best_s, took)
-    print(f"Python  {task:<9} {elements:9d} elements in {best_s:7.3f} s: "
-          f"{elements / best_s:12.0f} per s, peak RSS {peak_rss_mib():6.1f} MiB")
+        for i in range(CALLS):
+            atlas.constants(lat[i], lon[i])
+        constants_us = (time.perf_counter() - start) / CALLS * 1e6
+        start = time.perf_counter()
+        for i in range(CALLS):
+            atlas.predict(lat[i], lon[i], times)
+        prediction_us = (time.perf_counter() - start) / CALLS * 1e6
+    return constants_us, prediction_us
+
+
+def main(atlas_path, points_path, task):
+    points = np.loadtxt(points_path, max_rows=JOB_POINTS if task == "job" else CALLS)
+    lat, lon = points[:, 0], points[:, 1]
+    warnings.simplefilter("ignore", qt.AtlasWarning)  # land points; the C bench counts them
+    if task == "job":
+        times = np.arange("2024-01-01T00", "2025-01-01T00", dtype="datetime64[h]")
+        best = min((job(atlas_path, lat, lon, times) for _ in range(REPEATS)), key=lambda t: t[2])
+        print(f"Python  job   {best[2]:7.3f} s: constants {best[0]:7.3f} s, prediction "
+              f"{best[1]:7.3f} s; peak RSS {peak_rss_mib():6.1f} MiB")
+    else:
+        constants_us, prediction_us = calls(atlas_path, lat, lon)
+        print(f"Python  calls {constants_us:7.1f} us a call of the constants, {prediction_us:7.1f} "
+              "us of a 24-hour prediction")
 
 
 if __name__ == "__main__":

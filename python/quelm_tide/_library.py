@@ -4,17 +4,46 @@ ctypes releases the GIL for the duration of each call into the library.
 """
 import ctypes
 import ctypes.util
+import threading
 from pathlib import Path
 
+import numpy as np
+
 # Values of fes2004.h.
-WAVE_COUNT = 14
+EXTRACTION_WAVE_COUNT = 14
 FLAG = 1
 UNKNOWN_AS_NAN = 2
+NO_MINORS = 4
 WARNING = 1
 ERROR = 2
 
 MessageHandler = ctypes.CFUNCTYPE(None, ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p)
-_DoublePointer = ctypes.POINTER(ctypes.c_double)
+AtlasPointer = ctypes.c_void_p
+
+# Arrays are handed over as bare addresses (what `doubles`, `ints` and `rows` give), the
+# cheapest form ctypes takes: a call of one point costs microseconds, not tens of them.
+_c_int, _c_str, _c_double = ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p
+_IntPointer = ctypes.c_void_p
+_FUNCTIONS = {  # name: (result type, argument types)
+    "fes2004_wave_name": (_c_str, [_c_int]),
+    "fes2004_constituent_name": (_c_str, [_c_int]),
+    "fes2004_constituent_index": (_c_int, [_c_str]),
+    "fes2004_set_message_handler": (None, [MessageHandler, ctypes.c_void_p]),
+    "fes2004_extraction": (_c_int, [_c_str, _c_int, _c_double, _c_double,
+                                    _c_double, _c_double, _c_int]),
+    "fes2004_prediction": (_c_int, [_c_str, _c_int, _c_int, _c_double, _c_double, _c_double,
+                                    _c_double, _c_int]),
+    "fes2004_atlas_open": (AtlasPointer, [_c_str, _c_int]),
+    "fes2004_atlas_close": (None, [AtlasPointer]),
+    "fes2004_atlas_wave_count": (_c_int, [AtlasPointer]),
+    "fes2004_atlas_wave": (_c_int, [AtlasPointer, _c_int]),
+    "fes2004_atlas_constants": (_c_int, [AtlasPointer, _c_int, _c_double, _c_double, _c_int,
+                                         _IntPointer, _c_double, _c_double, _c_int]),
+    "fes2004_atlas_extraction": (_c_int, [AtlasPointer, _c_int, _c_double, _c_double,
+                                          _c_double, _c_double, _c_int]),
+    "fes2004_atlas_prediction": (_c_int, [AtlasPointer, _c_int, _c_int, _c_double, _c_double,
+                                          _c_double, _c_int, _IntPointer, _c_double, _c_int]),
+}
 
 
 def _load():
@@ -23,18 +52,9 @@ def _load():
     if name is None:
         raise ImportError("quelm_tide: the tide-atlas library libfes2004 cannot be found")
     lib = ctypes.CDLL(name)
-    lib.fes2004_wave_name.argtypes = [ctypes.c_int]
-    lib.fes2004_wave_name.restype = ctypes.c_char_p
-    lib.fes2004_set_message_handler.argtypes = [MessageHandler, ctypes.c_void_p]
-    lib.fes2004_set_message_handler.restype = None
-    lib.fes2004_extraction.argtypes = [
-        ctypes.c_char_p, ctypes.c_int, _DoublePointer, _DoublePointer,
-        ctypes.POINTER(_DoublePointer), ctypes.POINTER(_DoublePointer), ctypes.c_int]
-    lib.fes2004_extraction.restype = ctypes.c_int
-    lib.fes2004_prediction.argtypes = [
-        ctypes.c_char_p, ctypes.c_int, ctypes.c_int, _DoublePointer, _DoublePointer,
-        _DoublePointer, _DoublePointer, ctypes.c_int]
-    lib.fes2004_prediction.restype = ctypes.c_int
+    for function, (result, arguments) in _FUNCTIONS.items():
+        getattr(lib, function).restype = result
+        getattr(lib, function).argtypes = arguments
     return lib
 
 
@@ -42,35 +62,58 @@ library = _load()
 
 
 def doubles(array):
-    """A pointer to the first element of a C-contiguous float64 array."""
-    if array.dtype != "float64" or not array.flags.c_contiguous:
+    """The address of the first element of a C-contiguous float64 array."""
+    if array.dtype != np.float64 or not array.flags.c_contiguous:
         raise ValueError("the library takes contiguous float64 arrays")
-    return array.ctypes.data_as(_DoublePointer)
+    return array.ctypes.data
+
+
+def ints(array):
+    """The address of the first element of a C-contiguous C int array; NULL for None."""
+    if array is None:
+        return None
+    if array.dtype != np.intc or not array.flags.c_contiguous:
+        raise ValueError("the library takes contiguous int arrays")
+    return array.ctypes.data
 
 
 def rows(matrix):
-    """The row pointers of a C-contiguous float64 matrix, as the extraction takes them."""
-    import numpy as np
-
+    """The row pointers of a C-contiguous float64 matrix, as the extraction takes them: the array
+    that holds them (keep it while the library works) and its address."""
     starts = matrix.ctypes.data + matrix.strides[0] * np.arange(matrix.shape[0], dtype=np.uintp)
     starts = np.ascontiguousarray(starts, dtype=np.uintp)
-    return starts, starts.ctypes.data_as(ctypes.POINTER(_DoublePointer))
+    return starts, starts.ctypes.data
+
+
+def constituent_name(index):
+    name = library.fes2004_constituent_name(index)
+    return None if name is None else name.decode()
 
 
 class Messages:
-    """The library's lines during one call of the calling thread: (level, text) in order."""
+    """The library's lines during one call of the calling thread: (level, text) in order. One
+    handler a thread, made once and set for each call."""
+
+    _threads = threading.local()
 
     def __init__(self):
         self.lines = []
-        self._handler = MessageHandler(self._take)
-
-    def _take(self, level, text, _context):
-        self.lines.append((level, text.decode("utf-8", "replace")))
 
     def __enter__(self):
-        library.fes2004_set_message_handler(self._handler, None)
+        own = getattr(self._threads, "handler", None)
+        if own is None:
+            own = self._threads.handler = MessageHandler(Messages._take)
+        self._threads.lines = self.lines
+        library.fes2004_set_message_handler(own, None)
         return self
 
+    @staticmethod
+    def _take(level, text, _context):
+        Messages._threads.lines.append((level, text.decode("utf-8", "replace")))
+
     def __exit__(self, *_exc):
-        library.fes2004_set_message_handler(MessageHandler(), None)
+        library.fes2004_set_message_handler(_NO_HANDLER, None)
         return False
+
+
+_NO_HANDLER = MessageHandler()

@@ -27,6 +27,35 @@ def four_wave_atlas():
 
 
 @pytest.fixture(scope="session")
+def hobart_atlas():
+    """The 34 waves of the per-wave atlases, each the same at every node: the Hobart gauge's
+    amplitude, phase lag 0."""
+    return HERE / "hobart-34-waves-phase-0.nc"
+
+
+def canonical(name):
+    """The upper-case canonical name of a constituent the library knows by name."""
+    from quelm_tide import _library as lib
+
+    index = lib.library.fes2004_constituent_index(name.encode())
+    return lib.constituent_name(index).upper() if index >= 0 else None
+
+
+def hobart_amplitudes():
+    """{upper-case canonical name: amplitude (m)} of the Hobart atlas's waves, from the gauge."""
+    held = set("2N2 EPS2 J1 K1 K2 L2 LAMBDA2 M2 M3 M4 M6 M8 MF MKS2 MM MN4 MS4 MSF MSQM MTM MU2 "
+               "N2 N4 NU2 O1 P1 Q1 R2 S1 S2 S4 SA SSA T2".split())
+    amplitudes = {}
+    with open(ROOT / "tests" / "data" / "gauges-full.csv", newline="") as f:
+        for row in csv.DictReader(f):
+            name = canonical(row["constituent"])
+            if row["station"] == "ticon-hobart-61220-aus-bom" and name in held:
+                amplitudes[name] = float(row["amplitude_m"])
+    assert len(amplitudes) == len(held)
+    return amplitudes
+
+
+@pytest.fixture(scope="session")
 def gauges():
     """{station: (lat, lon, {wave: (amplitude_m, phase_deg)})} of the Iberian gauges."""
     table = {}

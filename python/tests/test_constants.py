@@ -1,7 +1,9 @@
-"""Harmonic constants from Python: the gauges' own values, the C entry point's, NaN where the
-atlas has none, the library's messages as warnings and exceptions."""
+"""Harmonic constants from Python: every wave an atlas holds and the 14 extraction columns, the
+gauges' own values, the C entry point's, NaN where the atlas has none, the library's messages as
+warnings and exceptions, the atlas opened once and closed."""
 import subprocess
 import sys
+import threading
 import warnings
 
 import numpy as np
@@ -9,7 +11,7 @@ import pytest
 
 import quelm_tide as qt
 from quelm_tide import _library
-from conftest import complex_constant
+from conftest import complex_constant, hobart_amplitudes
 
 WAVES = ("2N2", "K1", "K2", "M2", "M4", "Mf", "Mm", "MSqm", "Mtm", "N2", "O1", "Q1", "P1", "S2")
 
@@ -31,8 +33,15 @@ def c_extraction(path, lat, lon):
     return amplitude, phase
 
 
-def test_waves_are_the_fourteen_columns(sample_atlas):
-    assert qt.Atlas(sample_atlas).waves == WAVES
+def test_waves_are_those_the_atlas_holds(sample_atlas, four_wave_atlas, hobart_atlas):
+    assert qt.EXTRACTION_WAVES == WAVES
+    assert sorted(qt.Atlas(sample_atlas).waves) == sorted(WAVES)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", qt.AtlasWarning)  # the extraction columns it lacks
+        assert sorted(qt.Atlas(four_wave_atlas).waves) == ["K1", "M2", "M4", "Mf"]
+    held = qt.Atlas(hobart_atlas).waves
+    assert len(held) == len(set(held)) == 34
+    assert {w.upper() for w in held} == set(hobart_amplitudes())
 
 
 # The sample atlas was made from these gauges by inverse-distance weighting: at a gauge 1.5
@@ -43,7 +52,7 @@ def test_constants_at_the_gauges_are_theirs(sample_atlas, gauges):
     stations = ["cadiz-cadi-esp-ieo", "cascais-209-prt-uhslc_fd", "lagos_algarve-723a-prt-uhslc_rq"]
     lat = [gauges[s][0] for s in stations]
     lon = [gauges[s][1] for s in stations]
-    amplitude_m, phase_deg = qt.Atlas(sample_atlas).constants(lat, lon)
+    amplitude_m, phase_deg = qt.Atlas(sample_atlas).extraction(lat, lon)
     assert amplitude_m.shape == phase_deg.shape == (len(stations), 14)
     for i, station in enumerate(stations):
         expected = complex_constant(*np.transpose([gauges[station][2][w] for w in WAVES]))
@@ -54,7 +63,7 @@ def test_constants_at_the_gauges_are_theirs(sample_atlas, gauges):
 
 # A single point (scalars in, one row of 14 out), scattered points, and 10^5 points (on the
 # synthetic atlas, read faster than the compressed sample): the same numbers as the C entry
-# point, to the bit.
+# point, to the bit, as the extraction columns and as the same waves named.
 @pytest.mark.parametrize("count, region", [
     (1, (35, 45, -12, -5)), (500, (35, 45, -12, -5)), (100_000, (0, 10, 56, 70))])
 def test_constants_are_the_c_entry_points(sample_atlas, coast_atlas, count, region):
@@ -63,12 +72,13 @@ def test_constants_are_the_c_entry_points(sample_atlas, coast_atlas, count, regi
     lat = rng.uniform(region[0], region[1], count)
     lon = rng.uniform(region[2], region[3], count)
     expected = c_extraction(path, lat, lon)
-    got = qt.Atlas(path).constants(lat, lon)
-    np.testing.assert_array_equal(got[0], expected[0])
-    np.testing.assert_array_equal(got[1], expected[1])
-    assert np.isfinite(got[0]).all()
+    atlas = qt.Atlas(path)
+    for got in (atlas.extraction(lat, lon), atlas.constants(lat, lon, waves=WAVES)):
+        np.testing.assert_array_equal(got[0], expected[0])
+        np.testing.assert_array_equal(got[1], expected[1])
+        assert np.isfinite(got[0]).all()
     if count == 1:
-        single = qt.Atlas(path).constants(lat[0], lon[0])
+        single = atlas.extraction(lat[0], lon[0])
         assert single[0].shape == (14,)
         np.testing.assert_array_equal(single[0], expected[0][0])
 
@@ -97,11 +107,18 @@ def test_land_and_off_grid_points_are_nan_with_a_warning(coast_atlas):
         "its constants are taken as NaN" for la, lo in ((5, 46), (5, 48), (60, 65))]
 
 
-# An atlas lacking waves: a warning names each, and their columns are 0 (the atlas has no such
-# wave: not a point without value).
+# An atlas lacking extraction waves: a warning names each (once, from the opening or the
+# extraction), and their columns are 0 (the atlas has no such wave: not a point without value);
+# its constants are its four waves, without a warning.
 def test_waves_the_atlas_lacks_warn_and_are_zero(four_wave_atlas):
     with pytest.warns(qt.AtlasWarning) as caught:
-        amplitude_m, _ = qt.Atlas(four_wave_atlas).constants([38.7], [-9.4])
+        atlas = qt.Atlas(four_wave_atlas)
+        amplitude_m, _ = atlas.extraction([38.7], [-9.4])
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        held_m, _ = atlas.constants([38.7], [-9.4])
+    assert held_m.shape == (1, 4)
+    assert held_m[0, atlas.waves.index("M2")] == pytest.approx(0.965204, abs=1e-6)
     lacking = [w for w in WAVES if w not in ("M2", "K1", "M4", "Mf")]
     texts = [str(w.message) for w in caught]
     assert len(texts) == len(lacking)
@@ -111,18 +128,91 @@ def test_waves_the_atlas_lacks_warn_and_are_zero(four_wave_atlas):
     assert amplitude_m[0, WAVES.index("M2")] == pytest.approx(0.965204, abs=1e-6)
 
 
+# The 34 waves of a per-wave atlas generation, each with the Hobart gauge's amplitude: every
+# wave held, or those named (by any spelling the constituent table knows) in the order named.
+def test_every_wave_held_or_those_named(hobart_atlas):
+    atlas = qt.Atlas(hobart_atlas)
+    gauge = hobart_amplitudes()
+    amplitude_m, phase_deg = atlas.constants(-42.88, 147.34)
+    assert amplitude_m.shape == phase_deg.shape == (34,)
+    for wave, a in zip(atlas.waves, amplitude_m):
+        assert a == pytest.approx(gauge[wave.upper()], abs=1e-7), wave
+    assert np.all((phase_deg < 1e-4) | (phase_deg > 360 - 1e-4))
+    named_m, _ = atlas.constants([-42.88, -43.2], 147.34, waves=["la2", "EP2", "m2", "MSQM"])
+    assert named_m.shape == (2, 4)
+    np.testing.assert_allclose(named_m[1], [gauge["LAMBDA2"], gauge["EPS2"], gauge["M2"],
+                                            gauge["MSQM"]], rtol=0, atol=1e-7)
+    with pytest.raises(ValueError, match="XYZ"):
+        atlas.constants(-42.88, 147.34, waves=["M2", "XYZ"])
+
+
+# A wave of the constituent table the atlas does not hold: the library's ERROR line, for the
+# constants and for the prediction alike.
+def test_a_wave_the_atlas_lacks_is_an_error_when_named(four_wave_atlas):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", qt.AtlasWarning)  # the extraction columns it lacks
+        atlas = qt.Atlas(four_wave_atlas)
+    times = np.array(["2024-01-01"], "datetime64[s]")
+    for call in (lambda: atlas.constants(38.7, -9.4, waves=["M2", "S2"]),
+                 lambda: atlas.predict(38.7, -9.4, times, waves=["S2"])):
+        with pytest.raises(qt.AtlasError, match="S2"):
+            call()
+
+
 @pytest.mark.parametrize("content", [b"", b"not an atlas at all", b"CDF\x01" + bytes(60)])
 def test_an_unusable_atlas_raises_the_error_line(tmp_path, content):
     path = tmp_path / "atlas.nc"
     path.write_bytes(content)
-    atlas = qt.Atlas(path)
-    for call in (lambda: atlas.constants([40.0], [-10.0]),
-                 lambda: atlas.predict([40.0], [-10.0], np.array(["2024-01-01"], "datetime64[s]"))):
-        with pytest.raises(qt.AtlasError) as raised:
-            call()
-        message = str(raised.value)
-        assert message.startswith(f"tide atlas {path}: "), message
-        assert "\n" not in message and "ERROR" not in message
+    with pytest.raises(qt.AtlasError) as raised:
+        qt.Atlas(path)
+    message = str(raised.value)
+    assert message.startswith(f"tide atlas {path}: "), message
+    assert "\n" not in message and "ERROR" not in message
+
+
+# Closed by hand or by its context: a later call is refused, closing again does nothing.
+def test_a_closed_atlas_refuses_calls(sample_atlas):
+    with qt.Atlas(sample_atlas) as atlas:
+        assert np.isfinite(atlas.constants(38.7, -9.4)[0]).all()
+    assert atlas.closed
+    with pytest.raises(ValueError, match="closed"):
+        atlas.constants(38.7, -9.4)
+    atlas.close()
+    other = qt.Atlas(sample_atlas)
+    other.close()
+    with pytest.raises(ValueError, match="closed"):
+        other.predict(38.7, -9.4, np.array(["2024-01-01"], "datetime64[s]"))
+
+
+# Eight threads on one open atlas, each with points of its own: each gets, to the bit, what it
+# gets alone, and the warning of each thread's land point comes through.
+def test_threads_share_one_atlas(coast_atlas):
+    atlas = qt.Atlas(coast_atlas)
+    rng = np.random.default_rng(3)
+    jobs = [(np.append(rng.uniform(0, 10, 300), 5.0),
+             np.append(rng.uniform(56, 70, 300), 46.0 + k / 10)) for k in range(8)]
+    times = np.arange("2024-01-01T00", "2024-01-02T00", dtype="datetime64[h]")
+    results = [None] * len(jobs)
+
+    def run(k):
+        results[k] = (atlas.constants(*jobs[k]), atlas.predict(*jobs[k], times))
+
+    # The warnings module's state is the process's: it is recorded around all threads at once.
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        threads = [threading.Thread(target=run, args=(k,)) for k in range(len(jobs))]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    assert {str(w.message).split(" (")[0] for w in caught} == {
+        f"no tide atlas value at lat 5 lon {46.0 + k / 10:g}" for k in range(len(jobs))}
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        for (lat, lon), (constants, elevation) in zip(jobs, results):
+            np.testing.assert_array_equal(constants[0], atlas.constants(lat, lon)[0])
+            np.testing.assert_array_equal(elevation, atlas.predict(lat, lon, times))
+            assert np.isnan(elevation[-1]).all() and np.isfinite(elevation[:-1]).all()
 
 
 def test_a_missing_atlas_is_file_not_found(tmp_path):

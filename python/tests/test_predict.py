@@ -1,6 +1,7 @@
-"""Tide prediction from Python: an independent predictor far from the library's epochs, the C
-entry point under every date-reference code, datetime64 in any unit, NaN where the atlas has no
-value, calls split into pieces."""
+"""Tide prediction from Python: an independent predictor far from the library's epochs and over the
+34 waves of an atlas, every wave or those named, with or without the inferred minors, the C entry
+point under every date-reference code, datetime64 in any unit, NaN where the atlas has no value,
+calls split into pieces."""
 import csv
 import datetime
 import warnings
@@ -10,7 +11,7 @@ import pytest
 
 import quelm_tide as qt
 from quelm_tide import _library
-from conftest import HERE
+from conftest import HERE, ROOT, canonical, hobart_amplitudes
 
 CASCAIS = (38.692, -9.417)
 
@@ -100,6 +101,58 @@ def test_land_point_is_nan_at_every_time(coast_atlas):
     assert len(caught) == 1 and "lat 5 lon 46" in str(caught[0].message)
 
 
+def independent_unit_waves():
+    """{upper-case name: f cos(V + u) at the instants} from the independent predictor with
+    Schureman's nodal formulas (tests/data/constituent-references.csv), and the instants."""
+    with open(ROOT / "tests" / "data" / "constituent-references.csv", newline="") as f:
+        lines = [line for line in f if not line.startswith("#")]
+    rows = list(csv.reader(lines))
+    hours = np.array([float(h) for h in rows[0][1:-1]])
+    times = np.datetime64("1985-01-01T00:00", "s") + np.round(hours * 3600).astype("timedelta64[s]")
+    table = {row[0].upper(): np.array([float(x) for x in row[1:-1]])
+             for row in rows[1:] if "schureman" in row[-1] or "Schureman" in row[-1]}
+    return table, times
+
+
+# The 34 waves of the Hobart atlas (phase lags 0) summed without inferred minors, all of them or
+# those named, against the independent predictor's f cos(V + u) of each wave at six instants
+# from 1987 to 2029 times its amplitude. The tolerance, 4 mm per metre of amplitude, is what each
+# wave agrees to (docs/testing.md): 1.9 mm for M2 and K1, where leaving out either or summing the
+# wrong one misses by a decimetre.
+@pytest.mark.parametrize("waves", [None, ("M2", "K1"), ("S2", "n2", "Mf", "MU2", "la2", "M4")],
+                         ids=["every wave", "two", "six by other spellings"])
+def test_waves_summed_match_the_independent_predictor(hobart_atlas, waves):
+    amplitude_m = hobart_amplitudes()
+    unit, times = independent_unit_waves()
+    names = [canonical(w) for w in waves] if waves else list(amplitude_m)
+    expected_m = sum(amplitude_m[w] * unit[w] for w in names)
+    got_m = qt.Atlas(hobart_atlas).predict(-42.88, 147.34, times, waves=waves, minors=False)
+    tolerance_m = 0.004 * sum(amplitude_m[w] for w in names)
+    assert np.abs(got_m - expected_m).max() < tolerance_m
+
+
+# The minors: the 34 waves hold all eight minors whose presence says the atlas made its own
+# choice, and every minor the library infers but eight diurnal ones (2Q1, sigma1, rho1 from Q1
+# and O1; chi1, pi1, phi1, theta1, OO1 from O1 and K1), which the prediction adds unless told not
+# to. Waves named are taken as an atlas holding exactly those: from Q1, O1, K1 and J1 (one of the
+# eight) or from M2 alone nothing is inferred; naming every wave is the atlas itself.
+def test_minors_are_added_unless_left_out(hobart_atlas):
+    atlas = qt.Atlas(hobart_atlas)
+    times = np.arange("2024-01-01T00", "2024-01-08T00", dtype="datetime64[h]")
+    with_minors = atlas.predict(-42.88, 147.34, times)
+    without = atlas.predict(-42.88, 147.34, times, minors=False)
+    assert 0.002 < np.abs(with_minors - without).max() < 0.05  # O1 0.15 m, K1 0.22 m
+    every_wave_named = atlas.predict(-42.88, 147.34, times, waves=atlas.waves[::-1])
+    np.testing.assert_allclose(every_wave_named, with_minors, rtol=0, atol=1e-9)
+    for waves in (["Q1", "O1", "K1", "J1"], ["M2"]):
+        np.testing.assert_array_equal(atlas.predict(-42.88, 147.34, times, waves=waves),
+                                      atlas.predict(-42.88, 147.34, times, waves=waves,
+                                                    minors=False))
+    three = atlas.predict(-42.88, 147.34, times, waves=["Q1", "O1", "K1"])
+    assert np.abs(three - atlas.predict(-42.88, 147.34, times, waves=["Q1", "O1", "K1"],
+                                        minors=False)).max() > 0.002
+
+
 # A call split into pieces (whole points per piece, or one point's times in pieces) gives what
 # one call gives.
 @pytest.mark.parametrize("samples_per_call", [4, 5, 8])
@@ -112,6 +165,16 @@ def test_split_calls_give_the_same_values(sample_atlas, monkeypatch, samples_per
     pieces = qt.Atlas(sample_atlas).predict(lat, lon, times)
     # Each call sums its own pieces: the rounding differs by well under a nanometre.
     np.testing.assert_allclose(pieces, whole, rtol=0, atol=1e-9)
+
+
+# A land point whose times are split over pieces: one warning for the call, not one a piece.
+def test_a_point_split_over_pieces_warns_once(coast_atlas, monkeypatch):
+    monkeypatch.setattr(qt.atlas, "_SAMPLES_PER_CALL", 4)
+    times = np.arange("2024-01-01T00", "2024-01-01T10", dtype="datetime64[h]")
+    with pytest.warns(qt.AtlasWarning) as caught:
+        got = qt.Atlas(coast_atlas).predict([5.0, 5.0], [46.0, 65.0], times)
+    assert np.isnan(got[0]).all() and np.isfinite(got[1]).all()
+    assert len(caught) == 1 and "lat 5 lon 46" in str(caught[0].message)
 
 
 # One point and 10^5 sea points: the C entry point, fed the same samples in another order
