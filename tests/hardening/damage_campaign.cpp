@@ -3,15 +3,15 @@
 // Writes two small deflated, chunked NetCDF-4 atlases of the 14 waves into WORKDIR/seed, one
 // single file and one folder of per-wave files, copies the OTIS models (one of them polar) and
 // the GOT ASCII grid of tests/hardening/atlases/ beside them (the grid also gzipped), then runs
-// variants FIRST to FIRST+VARIANTS-1. Variant v damages a copy of one atlas file, cut short or with bytes changed in
-// its first 8 KiB or anywhere, drawn from a generator seeded with v alone, so a variant is the same
-// on every run; the layout, the tool and the kind of damage take turns. Each run must either
-// complete (status 1, its output written) or be refused (status -1) with an ERROR line naming
-// the atlas (the damaged file, or for a folder the folder or one of its files: a reader that
-// dies may die in another wave's file than the damaged one), leaving the folder as it was. A run
-// still going after 5 minutes is a hang. The damaged atlas and the output of every failed variant
-// are kept in WORKDIR/findings. Prints the counts and the time taken; exits with 1 when a variant
-// failed.
+// variants FIRST to FIRST+VARIANTS-1. Variant v damages a copy of one atlas file, cut short or with
+// bytes changed in its first 8 KiB or anywhere, drawn from a generator seeded with v alone, so a
+// variant is the same on every run; the layout, the tool and the kind of damage take turns. Each
+// run must either complete (status 1, its output written) or be refused (status -1) with an ERROR
+// line naming the atlas (the damaged file, or for a folder the folder or one of its files: a reader
+// that dies may die in another wave's file than the damaged one), leaving the folder as it was. A
+// run still going after 5 minutes is a hang. The damaged atlas and the output of every failed
+// variant are kept in WORKDIR/findings. Prints the counts and the time taken; exits with 1 when a
+// variant failed.
 #include <netcdf.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -94,18 +94,14 @@ void write_atlas(const std::string& path, const std::vector<std::string>& prefix
 }
 
 enum Layout { kSingleFile, kPerWave, kOtis, kGotAscii, kGotGzipped, kPolar, kLayoutCount };
-const char* const kLayoutNames[] = {"single file",           "folder",          "OTIS model",
-                                    "GOT ASCII grid",        "gzipped GOT ASCII grid",
-                                    "polar OTIS model"};
+const char* const kLayoutNames[] = {
+    "single file",     "folder", "OTIS model", "GOT ASCII grid", "gzipped GOT ASCII grid",
+    "polar OTIS model"};
 // The seed folder of each folder layout and the files a variant may damage in it.
 const char* const kLayoutFolders[] = {"", "folder", "otis", "got", "got-gz", "polar"};
 const std::vector<std::string> kLayoutFiles[] = {
-    {},
-    {},
-    {"h_small", "grid_small", "Model_small"},
-    {"m2.d"},
-    {"m2.d.gz"},
-    {"hf.CATS2008.out", "grid_CATS2008", "Model_CATS2008"}};
+    {},       {},          {"h_small", "grid_small", "Model_small"},
+    {"m2.d"}, {"m2.d.gz"}, {"hf.CATS2008.out", "grid_CATS2008", "Model_CATS2008"}};
 
 std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
