@@ -48,7 +48,19 @@ def test_far_from_the_epochs_matches_an_independent_predictor(four_wave_atlas):
         got_m = qt.Atlas(four_wave_atlas).predict(*CASCAIS, times)
     assert got_m.shape == times.shape
     assert times[0].astype(object).year == 1890 and times[-1].astype(object).year == 2150
-    assert np.abs(got_m - expected_m).max() < 1e-3
+    # The independent predictor takes the times as UT for the Moon's and Sun's longitudes too; the
+    # library takes those on Terrestrial Time, UT + delta T, which turns each wave by its
+    # astronomical rate (its speed less 15 deg/h a cycle a day) times delta T. Delta T is within
+    # 10 s in 1890 and 400 s in 2150 (Espenak & Meeus 2006), so besides 1 mm the two may differ by
+    # the sum of amplitude x rate x delta T: 0.05 mm in 1890, 2 mm in 2150 (an hour's error in
+    # reading the times would be decimetres).
+    rate_deg_per_hour = {"M2": 28.9841042 - 30.0, "K1": 15.0410686 - 15.0,
+                         "M4": 57.9682084 - 60.0, "Mf": 1.0980331}
+    amplitude_m = {"M2": 0.965204, "K1": 0.068523, "M4": 0.010942, "Mf": 0.004388}  # the CSV
+    per_second_m = sum(amplitude_m[w] * np.radians(abs(rate_deg_per_hour[w])) / 3600.0
+                       for w in amplitude_m)
+    delta_t_bound_s = np.where(times < np.datetime64("2000-01-01"), 10.0, 400.0)
+    assert (np.abs(got_m - expected_m) < 1e-3 + per_second_m * delta_t_bound_s).all()
 
 
 # The same instants handed to the C entry point as hours since each code's epoch.
@@ -131,11 +143,11 @@ def test_waves_summed_match_the_independent_predictor(hobart_atlas, waves):
     assert np.abs(got_m - expected_m).max() < tolerance_m
 
 
-# The minors: the 34 waves hold all eight minors whose presence says the atlas made its own
-# choice, and every minor the library infers but eight diurnal ones (2Q1, sigma1, rho1 from Q1
-# and O1; chi1, pi1, phi1, theta1, OO1 from O1 and K1), which the prediction adds unless told not
-# to. Waves named are taken as an atlas holding exactly those: from Q1, O1, K1 and J1 (one of the
-# eight) or from M2 alone nothing is inferred; naming every wave is the atlas itself.
+# The minors: the 34 waves hold every minor the library infers but eight diurnal ones (2Q1,
+# sigma1, rho1 from Q1 and O1; chi1, pi1, phi1, theta1, OO1 from O1 and K1), which the prediction
+# adds unless told not to. Waves named are taken as an atlas holding exactly those: from M2 alone
+# nothing is inferred (no pair of neighbours), from Q1, O1, K1 with or without J1 the diurnal
+# minors are; naming every wave is the atlas itself.
 def test_minors_are_added_unless_left_out(hobart_atlas):
     atlas = qt.Atlas(hobart_atlas)
     times = np.arange("2024-01-01T00", "2024-01-08T00", dtype="datetime64[h]")
@@ -144,13 +156,12 @@ def test_minors_are_added_unless_left_out(hobart_atlas):
     assert 0.002 < np.abs(with_minors - without).max() < 0.05  # O1 0.15 m, K1 0.22 m
     every_wave_named = atlas.predict(-42.88, 147.34, times, waves=atlas.waves[::-1])
     np.testing.assert_allclose(every_wave_named, with_minors, rtol=0, atol=1e-9)
-    for waves in (["Q1", "O1", "K1", "J1"], ["M2"]):
-        np.testing.assert_array_equal(atlas.predict(-42.88, 147.34, times, waves=waves),
-                                      atlas.predict(-42.88, 147.34, times, waves=waves,
-                                                    minors=False))
-    three = atlas.predict(-42.88, 147.34, times, waves=["Q1", "O1", "K1"])
-    assert np.abs(three - atlas.predict(-42.88, 147.34, times, waves=["Q1", "O1", "K1"],
-                                        minors=False)).max() > 0.002
+    np.testing.assert_array_equal(atlas.predict(-42.88, 147.34, times, waves=["M2"]),
+                                  atlas.predict(-42.88, 147.34, times, waves=["M2"], minors=False))
+    for waves in (["Q1", "O1", "K1"], ["Q1", "O1", "K1", "J1"]):
+        named = atlas.predict(-42.88, 147.34, times, waves=waves)
+        assert np.abs(named - atlas.predict(-42.88, 147.34, times, waves=waves,
+                                            minors=False)).max() > 0.002
 
 
 # A call split into pieces (whole points per piece, or one point's times in pieces) gives what
