@@ -17,6 +17,21 @@
 
 namespace {
 
+// Under AddressSanitizer a reader process forked while other threads run may stall in the
+// sanitizer's own locks until the library stops it; the ThreadSanitizer stage and the release
+// build run these cases.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kForkStallsUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kForkStallsUnderAddressSanitizer = true;
+#else
+constexpr bool kForkStallsUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kForkStallsUnderAddressSanitizer = false;
+#endif
+
 constexpr int kThreads = 8;
 constexpr int kRounds = 3;
 
@@ -132,6 +147,8 @@ const ThreadCase kCases[] = {
 class AtlasThreads : public testing::TestWithParam<ThreadCase> {};
 
 TEST_P(AtlasThreads, OneOpenAtlasGivesEveryThreadWhatOneThreadGets) {
+  if (kForkStallsUnderAddressSanitizer && std::string(GetParam().atlas) == "iberia-sample.nc")
+    GTEST_SKIP() << "a NetCDF-4 reader process forked from threads under AddressSanitizer";
   const std::string path = atlas_path(GetParam().atlas);
   fes2004_atlas* atlas = fes2004_atlas_open(path.c_str(), 1);
   ASSERT_NE(atlas, nullptr) << path;
@@ -151,6 +168,8 @@ TEST_P(AtlasThreads, OneOpenAtlasGivesEveryThreadWhatOneThreadGets) {
 }
 
 TEST_P(AtlasThreads, AtlasesOpenedForEachCallGiveWhatOneThreadGets) {
+  if (kForkStallsUnderAddressSanitizer && std::string(GetParam().atlas) == "iberia-sample.nc")
+    GTEST_SKIP() << "a NetCDF-4 reader process forked from threads under AddressSanitizer";
   const std::string path = atlas_path(GetParam().atlas);
   const Results alone = compute(nullptr, path);
   ASSERT_EQ(alone.status, 0);
@@ -169,6 +188,8 @@ INSTANTIATE_TEST_SUITE_P(ReadingPaths, AtlasThreads, testing::ValuesIn(kCases),
 
 // Each thread opens, reads and closes atlases of another family, all at once.
 TEST(AtlasThreadsAcrossFamilies, OneOpenAtlasPerThread) {
+  if (kForkStallsUnderAddressSanitizer)
+    GTEST_SKIP() << "a NetCDF-4 reader process forked from threads under AddressSanitizer";
   std::vector<Results> alone;
   for (const ThreadCase& c : kCases) {
     fes2004_atlas* atlas = fes2004_atlas_open(atlas_path(c.atlas).c_str(), 1);
