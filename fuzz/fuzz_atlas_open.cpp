@@ -7,23 +7,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/atlas_waves.hpp"
-#include "entry_points/atlas_extraction.hpp"
+#include "atlas_extraction.h"
 #include "support.h"
 
 namespace {
 
 void extract(const std::string& atlas_path) {
-  constexpr int n = 3;
-  const double lat_deg[n] = {38.7, 0.0, -89.9};
-  const double lon_deg[n] = {-9.4, 0.0, 359.9};
-  double amplitude[n][fes::kAtlasWaveCount] = {}, phase[n][fes::kAtlasWaveCount] = {};
-  double* amplitude_rows[n] = {amplitude[0], amplitude[1], amplitude[2]};
-  double* phase_rows[n] = {phase[0], phase[1], phase[2]};
-  const auto atlas = fes::OpenAtlas::open(atlas_path.c_str(), false);
-  const int result =
-      atlas ? fes::extract_constants(*atlas, n, lat_deg, lon_deg, amplitude_rows, phase_rows) : 1;
-  require(result == 0 || result == 1);
+  const double lat_deg[3] = {38.7, 0.0, -89.9};
+  const double lon_deg[3] = {-9.4, 0.0, 359.9};
+  require_extraction_or_refusal(atlas_path, lat_deg, lon_deg);
 }
 
 // A sound TPXO file of 3 x 2 nodes around 9.5 W 38.5 N: the grid file (depth 100 m) when

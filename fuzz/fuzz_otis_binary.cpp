@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "atlas_extraction.h"
 #include "base/atlas_error.hpp"
-#include "base/atlas_waves.hpp"
-#include "entry_points/atlas_extraction.hpp"
 #include "reading/otis/otis_binary.hpp"
 #include "reading/otis/otis_local_solutions.hpp"
 #include "support.h"
@@ -85,17 +84,10 @@ void write_polar_grid(const std::string& path) {
 }
 
 void extract_polar(const std::string& folder) {
-  constexpr int n = 3;
   // In the grid's cells; on the far side of the pole; the pole itself.
-  const double lat_deg[n] = {-75.0, 75.0, -90.0};
-  const double lon_deg[n] = {-50.0, 110.0, 0.0};
-  double amplitude[n][fes::kAtlasWaveCount] = {}, phase[n][fes::kAtlasWaveCount] = {};
-  double* amplitude_rows[n] = {amplitude[0], amplitude[1], amplitude[2]};
-  double* phase_rows[n] = {phase[0], phase[1], phase[2]};
-  const auto atlas = fes::OpenAtlas::open(folder.c_str(), false);
-  const int result =
-      atlas ? fes::extract_constants(*atlas, n, lat_deg, lon_deg, amplitude_rows, phase_rows) : 1;
-  require(result == 0 || result == 1);
+  const double lat_deg[3] = {-75.0, 75.0, -90.0};
+  const double lon_deg[3] = {-50.0, 110.0, 0.0};
+  require_extraction_or_refusal(folder, lat_deg, lon_deg);
 }
 
 }  // namespace
