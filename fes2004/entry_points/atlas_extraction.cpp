@@ -16,14 +16,7 @@ namespace fes {
 int read_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
                    const std::vector<int>& constituents, PointConstants& read,
                    bool unknown_as_nan) {
-  const WaveChoice chosen = [&constituents](const Atlas& opened) {
-    std::vector<std::size_t> which;
-    for (int constituent : constituents) {
-      if (const AtlasWave* wave = opened.find(constituent))
-        which.push_back(static_cast<std::size_t>(wave - opened.waves().data()));
-    }
-    return which;
-  };
+  const WaveChoice chosen{constituents, true};
   AtlasReading reading;
   if (atlas.read(chosen, lat_deg, lon_deg, static_cast<std::size_t>(n), reading, unknown_as_nan) !=
       0)

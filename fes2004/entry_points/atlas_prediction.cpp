@@ -79,15 +79,8 @@ int predict_elevations(const OpenAtlas& atlas, int date_reference_code, int coun
     }
     point_of_run[i] = known->second;
   }
-  const WaveChoice chosen = [waves](const Atlas& opened) {
-    std::vector<std::size_t> which;
-    for (std::size_t w = 0; w < opened.waves().size(); ++w) {
-      const int constituent = opened.waves()[w].constituent;
-      if (!waves || std::find(waves->begin(), waves->end(), constituent) != waves->end())
-        which.push_back(w);
-    }
-    return which;
-  };
+  WaveChoice chosen;
+  if (waves) chosen.constituents = *waves;
   AtlasReading reading;
   if (atlas.read(chosen, point_lat.data(), point_lon.data(), point_lat.size(), reading,
                  unknown_as_nan) != 0)

@@ -1,6 +1,7 @@
-// An atlas opened once; the constants of each job read here or in a child process.
+// An atlas opened once; the constants of each job read here or in its reader process.
 #include "job_reading/open_atlas.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -10,12 +11,12 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 
 #include "base/atlas_error.hpp"
 #include "base/constituents.hpp"
 #include "base/messages.hpp"
 #include "job_reading/point_waves.hpp"
-#include "job_reading/reader_process.hpp"
 #include "reading/atlas_family.hpp"
 
 namespace fes {
@@ -63,9 +64,28 @@ std::vector<int> held_constituents(const Atlas& atlas) {
   return held;
 }
 
-void read_job(const Atlas& atlas, const WaveChoice& choose, const double* lat_deg,
+// The indices into atlas.waves() of the waves `choice` picks.
+std::vector<std::size_t> chosen_waves(const Atlas& atlas, const WaveChoice& choice) {
+  std::vector<std::size_t> which;
+  const std::vector<AtlasWave>& waves = atlas.waves();
+  if (choice.constituents && choice.in_listed_order) {
+    for (int constituent : *choice.constituents) {
+      if (const AtlasWave* wave = atlas.find(constituent))
+        which.push_back(static_cast<std::size_t>(wave - waves.data()));
+    }
+    return which;
+  }
+  for (std::size_t w = 0; w < waves.size(); ++w) {
+    const std::vector<int>* listed = choice.constituents ? &*choice.constituents : nullptr;
+    if (!listed || std::find(listed->begin(), listed->end(), waves[w].constituent) != listed->end())
+      which.push_back(w);
+  }
+  return which;
+}
+
+void read_job(const Atlas& atlas, const WaveChoice& choice, const double* lat_deg,
               const double* lon_deg, std::size_t n, AtlasReading& reading, bool unknown_as_nan) {
-  const std::vector<std::size_t> which = choose(atlas);
+  const std::vector<std::size_t> which = chosen_waves(atlas, choice);
   for (std::size_t w : which) reading.constituents.push_back(atlas.waves()[w].constituent);
   const std::vector<PointWaves> points =
       extract_points(atlas, which, lat_deg, lon_deg, n, unknown_as_nan);
@@ -89,7 +109,7 @@ int reported(const std::string& path, const std::function<void()>& step) {
   return 1;
 }
 
-double child_limit_s(std::uintmax_t bytes, std::size_t n) {
+double job_limit_s(std::uintmax_t bytes, std::size_t n) {
   return kReadingBaseSeconds + kReadingSecondsPerMiB * static_cast<double>(bytes) / (1 << 20) +
          kReadingSecondsPerPoint * static_cast<double>(n);
 }
@@ -137,6 +157,70 @@ bool from_bytes(const std::vector<char>& bytes, std::size_t n, AtlasReading& rea
          reading.first.back() == reading.known.size();
 }
 
+// A job as its reader process is sent it: whether it prints the atlas's lines, whether it takes
+// unknown values as NaN, the choice of waves, the points.
+struct ReaderJob {
+  bool print_warnings = false;
+  bool unknown_as_nan = false;
+  WaveChoice choice;
+  std::vector<double> lat_deg, lon_deg;
+};
+
+void append_flag(std::vector<char>& bytes, bool flag) { bytes.push_back(flag ? 1 : 0); }
+
+bool take_flag(const std::vector<char>& bytes, std::size_t& offset, bool& flag) {
+  if (offset >= bytes.size()) return false;
+  flag = bytes[offset++] != 0;
+  return true;
+}
+
+std::vector<char> to_bytes(const ReaderJob& job) {
+  std::vector<char> bytes;
+  append_flag(bytes, job.print_warnings);
+  append_flag(bytes, job.unknown_as_nan);
+  append_flag(bytes, job.choice.in_listed_order);
+  append_flag(bytes, job.choice.constituents.has_value());
+  append_array(bytes, job.choice.constituents.value_or(std::vector<int>()));
+  append_array(bytes, job.lat_deg);
+  append_array(bytes, job.lon_deg);
+  return bytes;
+}
+
+bool from_bytes(const std::vector<char>& bytes, ReaderJob& job) {
+  std::size_t offset = 0;
+  bool listed = false;
+  std::vector<int> constituents;
+  if (!take_flag(bytes, offset, job.print_warnings) ||
+      !take_flag(bytes, offset, job.unknown_as_nan) ||
+      !take_flag(bytes, offset, job.choice.in_listed_order) || !take_flag(bytes, offset, listed) ||
+      !take_array(bytes, offset, constituents) || !take_array(bytes, offset, job.lat_deg) ||
+      !take_array(bytes, offset, job.lon_deg))
+    return false;
+  if (listed) job.choice.constituents = std::move(constituents);
+  return offset == bytes.size() && job.lat_deg.size() == job.lon_deg.size();
+}
+
+// What the reader process of the atlas at `path` does with a job: opens the atlas at its
+// first job, or again after a job that could not, and reads the job's waves at its points.
+ServeJob serve_atlas_jobs(const std::string& path) {
+  return [path, atlas = std::shared_ptr<const Atlas>()](const JobBytes& request,
+                                                        JobBytes& reply) mutable {
+    ReaderJob job;
+    if (!from_bytes(request, job)) {
+      print_error(atlas_message(path, "its reader was sent a job that does not hold together"));
+      return 1;
+    }
+    AtlasReading reading;
+    const int read = reported(path, [&] {
+      if (!atlas) atlas = open_here(path, job.print_warnings);
+      read_job(*atlas, job.choice, job.lat_deg.data(), job.lon_deg.data(), job.lat_deg.size(),
+               reading, job.unknown_as_nan);
+    });
+    if (read == 0) reply = to_bytes(reading);
+    return read;
+  };
+}
+
 }  // namespace
 
 std::unique_ptr<OpenAtlas> OpenAtlas::open(const char* atlas_path, bool check_now) {
@@ -154,50 +238,43 @@ std::unique_ptr<OpenAtlas> OpenAtlas::open(const char* atlas_path, bool check_no
     });
     return result == 0 ? std::move(opened) : nullptr;
   }
-  opened->child_bytes_ = files.bytes;
-  if (!check_now) {
-    opened->warnings_due_ = true;
-    return opened;
-  }
-  std::vector<char> bytes;
-  const int result = read_in_child(path, child_limit_s(files.bytes, 0), bytes, [&] {
-    return reported(path, [&] {
-      bytes.clear();
-      append_array(bytes, held_constituents(*open_here(path, true)));
-    });
-  });
-  if (result != 0) return nullptr;
-  std::size_t offset = 0;
-  if (!take_array(bytes, offset, opened->constituents_) || offset != bytes.size()) {
-    print_error(atlas_message(path, "its reader sent values that do not hold together"));
+  opened->reader_ = std::make_unique<ReaderProcess>(path, serve_atlas_jobs(path));
+  opened->reader_bytes_ = files.bytes;
+  opened->warnings_due_ = true;
+  if (!check_now) return opened;
+  // The first job, at no point: the atlas opened, its lines printed, its waves listed.
+  AtlasReading reading;
+  if (opened->read_in_reader(WaveChoice{}, nullptr, nullptr, 0, reading, false) != 0)
     return nullptr;
-  }
+  opened->constituents_ = std::move(reading.constituents);
   return opened;
 }
 
-int OpenAtlas::read(const WaveChoice& choose, const double* lat_deg, const double* lon_deg,
+int OpenAtlas::read(const WaveChoice& choice, const double* lat_deg, const double* lon_deg,
                     std::size_t n, AtlasReading& reading, bool unknown_as_nan) const {
   if (atlas_)
     return reported(
-        path_, [&] { read_job(*atlas_, choose, lat_deg, lon_deg, n, reading, unknown_as_nan); });
-  return read_in_child_process(choose, lat_deg, lon_deg, n, reading, unknown_as_nan);
+        path_, [&] { read_job(*atlas_, choice, lat_deg, lon_deg, n, reading, unknown_as_nan); });
+  return read_in_reader(choice, lat_deg, lon_deg, n, reading, unknown_as_nan);
 }
 
-int OpenAtlas::read_in_child_process(const WaveChoice& choose, const double* lat_deg,
-                                     const double* lon_deg, std::size_t n, AtlasReading& reading,
-                                     bool unknown_as_nan) const {
-  const bool print_warnings = warnings_due_.exchange(false);
-  std::vector<char> bytes;
-  const int result = read_in_child(path_, child_limit_s(child_bytes_, n), bytes, [&] {
-    const int read = reported(path_, [&] {
-      read_job(*open_here(path_, print_warnings), choose, lat_deg, lon_deg, n, reading,
-               unknown_as_nan);
-    });
-    if (read == 0) bytes = to_bytes(reading);
-    return read;
-  });
-  if (result != 0) return result;
-  if (!from_bytes(bytes, n, reading)) {
+int OpenAtlas::read_in_reader(const WaveChoice& choice, const double* lat_deg,
+                              const double* lon_deg, std::size_t n, AtlasReading& reading,
+                              bool unknown_as_nan) const {
+  ReaderJob job;
+  job.unknown_as_nan = unknown_as_nan;
+  job.choice = choice;
+  if (n > 0) {
+    job.lat_deg.assign(lat_deg, lat_deg + n);
+    job.lon_deg.assign(lon_deg, lon_deg + n);
+  }
+  JobBytes reply;
+  {
+    const std::lock_guard<std::mutex> one_job_at_a_time(jobs_);
+    job.print_warnings = std::exchange(warnings_due_, false);
+    if (reader_->run(to_bytes(job), job_limit_s(reader_bytes_, n), reply) != 0) return 1;
+  }
+  if (!from_bytes(reply, n, reading)) {
     print_error(atlas_message(path_, "its reader sent values that do not hold together"));
     return 1;
   }

@@ -1,26 +1,27 @@
-// A child process reads the atlas; this process waits for its values, within a time limit.
+// A reader process serves the jobs of an atlas; this process waits for each reply, within the
+// job's time.
 #include "job_reading/reader_process.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <optional>
-#include <string>
 #include <thread>
+#include <utility>
 
 #include "base/atlas_error.hpp"
 #include "base/file_in_hand.hpp"
@@ -33,44 +34,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Room for the path of the file the child is reading.
+// Room for the path of the file the reader is reading.
 constexpr std::size_t kFileNoteBytes = 4096;
 
-// Exit statuses of the child: its values sent; its failure reported on its own ERROR line
-// (not 1, which is what the sanitizers exit with on an error of their own); values not sent.
-constexpr int kSent = 0;
-constexpr int kReported = 3;
+// Exit status of a reader that could not send its reply.
 constexpr int kSendFailed = 4;
 
-bool write_all(int fd, const char* data, std::size_t bytes) {
-  while (bytes > 0) {
-    const ssize_t written = ::write(fd, data, bytes);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    bytes -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
+// How long past a job's time the reader ends itself, should this process be gone and not
+// there to stop it (a reader outlives the thread that started it, so it cannot ask the
+// system to end it with its parent, which means that thread).
+constexpr unsigned kOrphanGraceSeconds = 10;
 
-// The child: reads, sends, ends without running the parent's exit handlers.
-[[noreturn]] void run_child(pid_t parent, int fd, const std::vector<char>& bytes,
-                            const std::function<int()>& read) {
-  // Ends with the parent; a crash leaves no core file behind in the user's folder.
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != parent) ::_exit(kSendFailed);
-  const rlimit no_core{0, 0};
-  ::setrlimit(RLIMIT_CORE, &no_core);
-  int status = read() == 0 ? kSent : kReported;
-  if (status == kSent) {
-    const std::uint64_t size = bytes.size();
-    if (!write_all(fd, reinterpret_cast<const char*>(&size), sizeof size) ||
-        !write_all(fd, bytes.data(), bytes.size()))
-      status = kSendFailed;
-  }
-  std::fflush(stdout);
-  ::_exit(status);
-}
+// A job as the reader receives it: the size of the request, then the request; the reply:
+// the status (0: values follow, 1: ERROR line printed), the size of the values, the values.
+struct RequestHead {
+  std::uint64_t bytes;
+  std::uint64_t alarm_s;  // the reader's own limit for the job
+};
+struct ReplyHead {
+  std::uint64_t status;
+  std::uint64_t bytes;
+};
 
 int milliseconds_left(Clock::time_point deadline) {
   const auto left =
@@ -78,37 +62,82 @@ int milliseconds_left(Clock::time_point deadline) {
   return left <= 0 ? 0 : left >= INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
-enum class Received { kAll, kEnded, kLate, kTooMany };
+// How the bytes of a job went: all of them, the other end closed, past the deadline, or (for
+// a reply) too large to be held.
+enum class Passed { kAll, kEnded, kLate, kNoRoom };
 
-// Memory to fill from the child's pipe.
+// Memory to send or to fill.
 struct Block {
   void* data;
   std::size_t bytes;
 };
 
-// Reads the blocks from the child's pipe until they are all in (and, with `until_end`, the
-// pipe is closed), the pipe closes early (kEnded), or the deadline passes (kLate).
-Received receive(int fd, const std::vector<Block>& blocks, bool until_end,
-                 Clock::time_point deadline) {
-  std::size_t block = 0, offset = 0;
-  for (;;) {
-    while (block < blocks.size() && offset == blocks[block].bytes) {
-      ++block;
-      offset = 0;
+// Sends or receives (`sending`) the blocks through the socket `fd` by the deadline.
+Passed pass(int fd, bool sending, const std::vector<Block>& blocks, Clock::time_point deadline) {
+  for (const Block& block : blocks) {
+    char* at = static_cast<char*>(block.data);
+    std::size_t left = block.bytes;
+    while (left > 0) {
+      pollfd ready{fd, static_cast<short>(sending ? POLLOUT : POLLIN), 0};
+      const int polled = ::poll(&ready, 1, milliseconds_left(deadline));
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled <= 0) return Passed::kLate;
+      const ssize_t done = sending ? ::send(fd, at, left, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                   : ::recv(fd, at, left, MSG_DONTWAIT);
+      if (done < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      if (done <= 0) return Passed::kEnded;
+      at += done;
+      left -= static_cast<std::size_t>(done);
     }
-    if (block == blocks.size() && !until_end) return Received::kAll;
-    pollfd ready{fd, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, milliseconds_left(deadline));
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) return Received::kLate;
-    char spare;
-    char* into = block < blocks.size() ? static_cast<char*>(blocks[block].data) + offset : &spare;
-    const std::size_t room = block < blocks.size() ? blocks[block].bytes - offset : 1;
-    const ssize_t got = ::read(fd, into, room);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return block < blocks.size() ? Received::kEnded : Received::kAll;
-    if (block == blocks.size()) return Received::kTooMany;
-    offset += static_cast<std::size_t>(got);
+  }
+  return Passed::kAll;
+}
+
+// The reader's side: the whole of `bytes`, waiting as long as it takes; false once the socket
+// is closed (this process ended or let the reader go).
+bool reader_pass(int fd, bool sending, void* data, std::size_t bytes) {
+  char* at = static_cast<char*>(data);
+  while (bytes > 0) {
+    const ssize_t done = sending ? ::send(fd, at, bytes, MSG_NOSIGNAL) : ::recv(fd, at, bytes, 0);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    at += done;
+    bytes -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+// The reader process: serves jobs until the socket closes, then ends without running the
+// exit handlers of the process it was forked from.
+[[noreturn]] void serve_jobs(int fd, const ServeJob& serve) {
+  const rlimit no_core{0, 0};  // a crash leaves no core file behind in the user's folder
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  // Its own end of a job's time ends it, whatever the program it was forked from does with
+  // SIGALRM.
+  ::signal(SIGALRM, SIG_DFL);
+  sigset_t alarm_signal;
+  sigemptyset(&alarm_signal);
+  sigaddset(&alarm_signal, SIGALRM);
+  ::pthread_sigmask(SIG_UNBLOCK, &alarm_signal, nullptr);
+  JobBytes request, reply;
+  for (;;) {
+    RequestHead head{};
+    if (!reader_pass(fd, false, &head, sizeof head)) ::_exit(0);
+    try {
+      request.resize(head.bytes);
+    } catch (const std::exception&) {  // no room for the job
+      ::_exit(kSendFailed);
+    }
+    if (!reader_pass(fd, false, request.data(), request.size())) ::_exit(0);
+    ::alarm(static_cast<unsigned>(std::min<std::uint64_t>(head.alarm_s, UINT_MAX)));
+    reply.clear();
+    const bool sent_values = serve(request, reply) == 0;
+    ::alarm(0);
+    if (!sent_values) reply.clear();
+    ReplyHead out{sent_values ? 0u : 1u, reply.size()};
+    if (!reader_pass(fd, true, &out, sizeof out) ||
+        !reader_pass(fd, true, reply.data(), reply.size()))
+      ::_exit(kSendFailed);
   }
 }
 
@@ -118,15 +147,15 @@ std::string seconds_text(double seconds) {
   return text;
 }
 
-// How the child ended, as waitpid tells it.
+// How the reader ended, as waitpid tells it.
 struct Reaped {
   std::optional<int> status;  // none when waitpid failed
   int error = 0;              // the errno of that failure
   bool killed_late = false;   // killed here once the deadline passed
 };
 
-// Waits for the child, which has closed its pipe or been killed already (`killed`); kills it
-// once the deadline passes.
+// Waits for the reader, which has closed its socket or been killed already (`killed`); kills
+// it once the deadline passes.
 Reaped reap(pid_t pid, Clock::time_point deadline, bool killed) {
   Reaped reaped;
   auto pause = std::chrono::milliseconds(1);
@@ -151,126 +180,182 @@ Reaped reap(pid_t pid, Clock::time_point deadline, bool killed) {
   }
 }
 
-// How a reading in the child ended, from what came through the pipe and how the child ended.
-enum class Outcome { kValues, kReported, kLate, kSignal, kNoValues, kNoStatus };
+// How a job the reader did not answer ended.
+enum class Outcome { kLate, kSignal, kNoValues, kNoStatus };
 
-Outcome outcome_of(Received received, const Reaped& reaped) {
-  if (received == Received::kLate || reaped.killed_late) return Outcome::kLate;
+Outcome outcome_of(Passed passed, const Reaped& reaped) {
+  if (passed == Passed::kLate || reaped.killed_late) return Outcome::kLate;
   if (!reaped.status) return Outcome::kNoStatus;
-  const int status = *reaped.status;
-  if (received == Received::kTooMany) return Outcome::kNoValues;  // killed here for it
-  if (WIFSIGNALED(status)) return Outcome::kSignal;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == kReported) return Outcome::kReported;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == kSent && received == Received::kAll)
-    return Outcome::kValues;
+  if (passed == Passed::kNoRoom) return Outcome::kNoValues;  // killed here for it
+  if (WIFSIGNALED(*reaped.status)) return Outcome::kSignal;
   return Outcome::kNoValues;
 }
 
-// Prints the ERROR line of an outcome other than kValues and kReported (whose child printed
-// its own); returns the result of read_in_child.
+// Prints the ERROR line of a job the reader did not answer; returns 1.
 int report(Outcome outcome, const Reaped& reaped, const std::string& file, double limit_s) {
   const std::string at_fault = atlas_message(file, "");
   const int status = reaped.status.value_or(0);
   switch (outcome) {
-    case Outcome::kValues:
-      return 0;
-    case Outcome::kReported:
-      return 1;
     case Outcome::kLate:
       print_error(at_fault + "reading it took longer than " + seconds_text(limit_s) +
                   " s, the time allowed for this job, and was stopped; the file may be damaged");
-      return 1;
+      break;
     case Outcome::kSignal:
       print_error(at_fault + "reading it stopped on signal " + std::to_string(WTERMSIG(status)) +
                   " (" + strsignal(WTERMSIG(status)) + "); the file may be damaged");
-      return 1;
+      break;
     case Outcome::kNoValues:
       print_error(at_fault + "reading it ended without its values (exit status " +
                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
-      return 1;
+      break;
     case Outcome::kNoStatus:
       print_error(at_fault + "how its reader process ended cannot be known (waitpid: " +
                   std::strerror(reaped.error) + ")");
-      return 1;
+      break;
   }
   return 1;
 }
 
-// Reads in this process after one WARNING line: `call` failed with `error`, so no child can
-// be started and a crash of the reader is the caller's.
-int read_here_after(const std::string& atlas_path, const char* call, int error,
-                    const std::function<int()>& read) {
-  print_warning(atlas_message(atlas_path, std::string("no reader process can be started (") + call +
-                                              ": " + std::strerror(error) +
-                                              "); it is read in this process, unprotected from " +
-                                              "a crash of the reader"));
-  return read();
-}
-
 }  // namespace
 
-int read_in_child(const std::string& atlas_path, double limit_s, std::vector<char>& bytes,
-                  const std::function<int()>& read) {
+ReaderProcess::ReaderProcess(std::string atlas_path, ServeJob serve)
+    : atlas_path_(std::move(atlas_path)), serve_(std::move(serve)) {}
+
+ReaderProcess::~ReaderProcess() {
+  if (pid_ > 0 && owner_ == ::getpid()) {
+    // Killed rather than told: another reader forked since holds a copy of this socket, so
+    // the reader would not see it close.
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  let_go();
+}
+
+bool ReaderProcess::serving() {
+  if (pid_ < 0) return false;
+  // In a copy of the owner made by fork the reader is no child, and its socket is shared.
+  if (owner_ != ::getpid()) {
+    let_go();
+    return false;
+  }
+  if (::waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+  let_go();  // ended between jobs, reaped now or by the system already
+  return false;
+}
+
+std::optional<ReaderProcess::StartFailure> ReaderProcess::start() {
   void* note =
       ::mmap(nullptr, kFileNoteBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (note == MAP_FAILED) return read_here_after(atlas_path, "mmap", errno, read);
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+  if (note == MAP_FAILED) return StartFailure{"mmap", errno};
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
     const int error = errno;
     ::munmap(note, kFileNoteBytes);
-    return read_here_after(atlas_path, "pipe", error, read);
+    return StartFailure{"socketpair", error};
   }
-  // The child's lines reach a handler of this thread through a file this process replays.
-  const int relay = messages_have_handler() ? ::memfd_create("fes2004-messages", MFD_CLOEXEC) : -1;
-  char* const file_note = static_cast<char*>(note);
-  file_note[0] = '\0';
-  // The child starts with the forking thread alone: the locks of netCDF-C and of standard
-  // output are taken first, so that the child finds them as no other thread was changing them.
+  // The reader's lines reach the sink of the thread whose job it serves through a file this
+  // process replays after each job.
+  const int relay = ::memfd_create("fes2004-messages", MFD_CLOEXEC);
+  if (relay < 0) {
+    const int error = errno;
+    ::close(pair[0]);
+    ::close(pair[1]);
+    ::munmap(note, kFileNoteBytes);
+    return StartFailure{"memfd_create", error};
+  }
+  // The reader starts with the forking thread alone: the locks of netCDF-C and of standard
+  // output are taken first, so that it finds them as no other thread was changing them.
   std::unique_lock<std::recursive_mutex> netcdf(netcdf_calls());
   flockfile(stdout);
-  std::fflush(stdout);  // else the child would print what is still buffered once more
-  const pid_t parent = ::getpid();
+  std::fflush(stdout);  // else a flush in the reader would print what is buffered once more
   const pid_t pid = ::fork();
+  const int fork_error = errno;
   funlockfile(stdout);
   if (pid == 0) {
     netcdf.release();
     renew_netcdf_calls_after_fork();
-    ::close(pipe_fds[0]);
-    keep_file_in_hand_at(file_note, kFileNoteBytes);
-    if (relay >= 0) divert_messages(relay);
-    run_child(parent, pipe_fds[1], bytes, read);
+    ::close(pair[0]);
+    keep_file_in_hand_at(static_cast<char*>(note), kFileNoteBytes);
+    divert_messages(relay);
+    serve_jobs(pair[1], serve_);
   }
   netcdf.unlock();
-  const int fork_error = errno;
-  ::close(pipe_fds[1]);
+  ::close(pair[1]);
   if (pid < 0) {
-    ::close(pipe_fds[0]);
-    if (relay >= 0) ::close(relay);
+    ::close(pair[0]);
+    ::close(relay);
     ::munmap(note, kFileNoteBytes);
-    return read_here_after(atlas_path, "fork", fork_error, read);
+    return StartFailure{"fork", fork_error};
+  }
+  pid_ = pid;
+  owner_ = ::getpid();
+  socket_ = pair[0];
+  relay_ = relay;
+  note_ = static_cast<char*>(note);
+  return std::nullopt;
+}
+
+void ReaderProcess::pass_on_messages() {
+  replay_messages(relay_);
+  // The offset is shared with the reader: its next job writes from the start again.
+  if (::ftruncate(relay_, 0) == 0) ::lseek(relay_, 0, SEEK_SET);
+}
+
+void ReaderProcess::let_go() {
+  if (socket_ >= 0) ::close(socket_);
+  if (relay_ >= 0) ::close(relay_);
+  if (note_) ::munmap(note_, kFileNoteBytes);
+  pid_ = owner_ = -1;
+  socket_ = relay_ = -1;
+  note_ = nullptr;
+}
+
+int ReaderProcess::run(const JobBytes& request, double limit_s, JobBytes& reply) {
+  reply.clear();
+  if (!serving()) {
+    if (const std::optional<StartFailure> failure = start()) {
+      print_warning(atlas_message(atlas_path_, std::string("no reader process can be started (") +
+                                                   failure->call + ": " +
+                                                   std::strerror(failure->error) +
+                                                   "); it is read in this process, unprotected " +
+                                                   "from a crash of the reader"));
+      const int result = serve_(request, reply);
+      if (result != 0) reply.clear();
+      return result;
+    }
   }
   const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                         std::chrono::duration<double>(limit_s));
-  std::uint64_t size = 0;
-  Received received = receive(pipe_fds[0], {{&size, sizeof size}}, false, deadline);
-  if (received == Received::kAll) {
+  note_[0] = '\0';
+  RequestHead head{request.size(), static_cast<std::uint64_t>(std::ceil(std::max(limit_s, 0.0))) +
+                                       kOrphanGraceSeconds};
+  ReplyHead answer{};
+  Passed passed =
+      pass(socket_, true,
+           {{&head, sizeof head}, {const_cast<char*>(request.data()), request.size()}}, deadline);
+  if (passed == Passed::kAll) passed = pass(socket_, false, {{&answer, sizeof answer}}, deadline);
+  if (passed == Passed::kAll) {
     try {
-      bytes.resize(size);
-      received = receive(pipe_fds[0], {{bytes.data(), bytes.size()}}, true, deadline);
+      reply.resize(answer.bytes);
+      passed = pass(socket_, false, {{reply.data(), reply.size()}}, deadline);
     } catch (const std::exception&) {  // no room for the values
-      received = Received::kTooMany;
+      passed = Passed::kNoRoom;
     }
   }
-  const bool killed = received == Received::kLate || received == Received::kTooMany;
-  if (killed) ::kill(pid, SIGKILL);
-  const Reaped reaped = reap(pid, deadline, killed);
-  if (relay >= 0) replay_messages(relay);
-  const std::string file = file_note[0] ? std::string(file_note) : atlas_path;
-  const int result = report(outcome_of(received, reaped), reaped, file, limit_s);
-  ::close(pipe_fds[0]);
-  if (relay >= 0) ::close(relay);
-  ::munmap(note, kFileNoteBytes);
-  return result;
+  if (passed == Passed::kAll) {
+    pass_on_messages();
+    return answer.status == 0 ? 0 : 1;
+  }
+  // The reader failed the job: stopped, reaped, reported; the next job starts another.
+  reply.clear();
+  const bool killed = passed != Passed::kEnded;
+  if (killed) ::kill(pid_, SIGKILL);
+  const Reaped reaped = reap(pid_, deadline, killed);
+  replay_messages(relay_);
+  const std::string file = note_[0] ? std::string(note_) : atlas_path_;
+  let_go();
+  return report(outcome_of(passed, reaped), reaped, file, limit_s);
 }
 
 }  // namespace fes
