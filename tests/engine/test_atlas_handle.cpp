@@ -1,10 +1,16 @@
 // The open atlas of the C interface: what opening it says and lists, the constants of chosen
 // waves, prediction from chosen waves with and without inferred minors, and the calls on it
 // against the functions that open the atlas for one call.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +24,7 @@ const std::vector<std::string> kFourWaves = {"M2", "S2", "K1", "O1"};
 // Grid lon 0..3, lat 0..3; wave k of `waves` with amplitude (k + 1) * lon / 10 m and a phase of
 // 40 * k + 10 * lat degrees.
 std::string write_atlas(const fixture::TempDir& dir, const std::string& name,
-                        const std::vector<std::string>& waves) {
+                        const std::vector<std::string>& waves, int format = 0) {
   fixture::Grid grid;
   grid.lon_deg = fixture::axis(0, 1, 4);
   grid.lat_deg = fixture::axis(0, 1, 4);
@@ -31,7 +37,7 @@ std::string write_atlas(const fixture::TempDir& dir, const std::string& name,
     variables.insert(variables.end(), pair.begin(), pair.end());
   }
   const std::string path = dir.file(name);
-  fixture::write_netcdf(path, grid, variables);
+  fixture::write_netcdf(path, grid, variables, format);
   return path;
 }
 
@@ -250,6 +256,76 @@ TEST(AtlasHandle, CallsOnAnOpenAtlasGiveWhatTheCallFunctionsGive) {
   EXPECT_EQ(amplitude, call.amplitude_m);
   EXPECT_EQ(phase, call.phase_deg);
   fes2004_atlas_close(atlas);
+}
+
+// The processes this one started (from /proc: their parent is this process).
+std::vector<pid_t> child_processes() {
+  std::vector<pid_t> children;
+  DIR* proc = opendir("/proc");
+  if (!proc) return children;
+  while (const dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(')');  // the name may hold spaces
+    if (name_end == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(line.c_str() + name_end + 1, " %c %ld", &state, &parent) == 2 &&
+        parent == getpid())
+      children.push_back(pid);
+  }
+  closedir(proc);
+  return children;
+}
+
+// A NetCDF-4 atlas keeps one reader process from open to close: the calls are served by it, its
+// lines come out among the caller's own in order, a reader killed between calls is replaced
+// without a word, and closing leaves no process behind, not even a zombie.
+TEST(AtlasHandle, ANetcdf4AtlasKeepsOneReaderProcessUntilItCloses) {
+  fixture::TempDir dir;
+  const std::string path = write_atlas(dir, "four.nc", kFourWaves, NC_NETCDF4);
+  ASSERT_TRUE(child_processes().empty());
+  fes2004_atlas* atlas = open_quietly(path);
+  ASSERT_NE(atlas, nullptr);
+  const std::vector<pid_t> readers = child_processes();
+  ASSERT_EQ(readers.size(), 1u);
+  const double lat[] = {1.0, 40.0}, lon[] = {2.0, 40.0};
+  auto constants = [&](std::vector<double>& amplitude_m) {
+    amplitude_m.assign(8, -1.0);
+    std::vector<double> phase_deg(8);
+    testing::internal::CaptureStdout();
+    std::fputs("before\n", stdout);
+    const int status = fes2004_atlas_constants(atlas, 2, lat, lon, 4, nullptr, amplitude_m.data(),
+                                               phase_deg.data(), 1);
+    std::fputs("after\n", stdout);
+    EXPECT_EQ(status, 0);
+    return testing::internal::GetCapturedStdout();
+  };
+  const std::string printed =
+      "before\nWARNING: no tide atlas value at lat 40 lon 40 (land or off the grid); its "
+      "constants are taken as 0\nafter\n";
+  std::vector<double> first, second, after_kill;
+  EXPECT_EQ(constants(first), printed);
+  EXPECT_NEAR(first[0], 0.2, 1e-7);  // M2 at the node of lon 2: 2 / 10 m, stored as float
+  EXPECT_EQ(constants(second), printed);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(child_processes(), readers);
+
+  ASSERT_EQ(kill(readers[0], SIGKILL), 0);
+  siginfo_t ended{};  // waits for its end, leaving it to be reaped
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(readers[0]), &ended, WEXITED | WNOWAIT), 0);
+  EXPECT_EQ(constants(after_kill), printed);
+  EXPECT_EQ(after_kill, first);
+  const std::vector<pid_t> replaced = child_processes();
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_NE(replaced[0], readers[0]);
+
+  fes2004_atlas_close(atlas);
+  EXPECT_TRUE(child_processes().empty());
+  EXPECT_TRUE(kill(replaced[0], 0) != 0 && errno == ESRCH);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Many threads calling the library at once: on one open atlas of each reading path (classic
-// NetCDF from its memory map, NetCDF-4 in the child reader, OTIS binary, GOT ASCII and the
+// NetCDF from its memory map, NetCDF-4 in its reader process, OTIS binary, GOT ASCII and the
 // NetCDF layouts of the other families), on one open atlas per thread, and through the
 // functions that open the atlas for the call. Every result must be bit for bit what one thread
 // alone gets, and every thread's handler must receive its own lines and no other's.
@@ -19,7 +19,8 @@ namespace {
 
 // Under AddressSanitizer a reader process forked while other threads run may stall in the
 // sanitizer's own locks until the library stops it; the ThreadSanitizer stage and the release
-// build run these cases.
+// build run the cases that fork so. An atlas opened before the threads start forks its reader
+// then, and runs everywhere.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kForkStallsUnderAddressSanitizer = true;
 #elif defined(__has_feature)
@@ -135,7 +136,7 @@ struct ThreadCase {
 
 const ThreadCase kCases[] = {
     {"tpxo", "classic NetCDF, TPXO atlas files and their grid file"},
-    {"iberia-sample.nc", "NetCDF-4, read in the child reader"},
+    {"iberia-sample.nc", "NetCDF-4, read by its reader process"},
     {"otis", "OTIS binary records"},
     {"got-ascii", "GOT ASCII grids"},
     {"got", "classic NetCDF, GOT layout"},
@@ -147,8 +148,6 @@ const ThreadCase kCases[] = {
 class AtlasThreads : public testing::TestWithParam<ThreadCase> {};
 
 TEST_P(AtlasThreads, OneOpenAtlasGivesEveryThreadWhatOneThreadGets) {
-  if (kForkStallsUnderAddressSanitizer && std::string(GetParam().atlas) == "iberia-sample.nc")
-    GTEST_SKIP() << "a NetCDF-4 reader process forked from threads under AddressSanitizer";
   const std::string path = atlas_path(GetParam().atlas);
   fes2004_atlas* atlas = fes2004_atlas_open(path.c_str(), 1);
   ASSERT_NE(atlas, nullptr) << path;
@@ -169,7 +168,8 @@ TEST_P(AtlasThreads, OneOpenAtlasGivesEveryThreadWhatOneThreadGets) {
 
 TEST_P(AtlasThreads, AtlasesOpenedForEachCallGiveWhatOneThreadGets) {
   if (kForkStallsUnderAddressSanitizer && std::string(GetParam().atlas) == "iberia-sample.nc")
-    GTEST_SKIP() << "a NetCDF-4 reader process forked from threads under AddressSanitizer";
+    GTEST_SKIP() << "a NetCDF-4 reader process forked for each call while threads run, under "
+                    "AddressSanitizer";
   const std::string path = atlas_path(GetParam().atlas);
   const Results alone = compute(nullptr, path);
   ASSERT_EQ(alone.status, 0);
@@ -189,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(ReadingPaths, AtlasThreads, testing::ValuesIn(kCases),
 // Each thread opens, reads and closes atlases of another family, all at once.
 TEST(AtlasThreadsAcrossFamilies, OneOpenAtlasPerThread) {
   if (kForkStallsUnderAddressSanitizer)
-    GTEST_SKIP() << "a NetCDF-4 reader process forked from threads under AddressSanitizer";
+    GTEST_SKIP() << "NetCDF-4 reader processes forked as threads open atlases, under "
+                    "AddressSanitizer";
   std::vector<Results> alone;
   for (const ThreadCase& c : kCases) {
     fes2004_atlas* atlas = fes2004_atlas_open(atlas_path(c.atlas).c_str(), 1);
