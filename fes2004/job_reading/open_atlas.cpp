@@ -16,6 +16,7 @@
 #include "base/atlas_error.hpp"
 #include "base/constituents.hpp"
 #include "base/messages.hpp"
+#include "job_reading/kept_nodes.hpp"
 #include "job_reading/point_waves.hpp"
 #include "reading/atlas_family.hpp"
 
@@ -83,12 +84,14 @@ std::vector<std::size_t> chosen_waves(const Atlas& atlas, const WaveChoice& choi
   return which;
 }
 
-void read_job(const Atlas& atlas, const WaveChoice& choice, const double* lat_deg,
-              const double* lon_deg, std::size_t n, AtlasReading& reading, bool unknown_as_nan) {
+// Reads the job from `waves`: those of `atlas`, or fields over them.
+void read_job(const Atlas& atlas, const std::vector<AtlasWave>& waves, const WaveChoice& choice,
+              const double* lat_deg, const double* lon_deg, std::size_t n, AtlasReading& reading,
+              bool unknown_as_nan) {
   const std::vector<std::size_t> which = chosen_waves(atlas, choice);
-  for (std::size_t w : which) reading.constituents.push_back(atlas.waves()[w].constituent);
+  for (std::size_t w : which) reading.constituents.push_back(waves[w].constituent);
   const std::vector<PointWaves> points =
-      extract_points(atlas, which, lat_deg, lon_deg, n, unknown_as_nan);
+      extract_points(waves, which, lat_deg, lon_deg, n, unknown_as_nan);
   reading.first.push_back(0);
   for (const PointWaves& point : points) {
     reading.known.insert(reading.known.end(), point.known.begin(), point.known.end());
@@ -200,11 +203,28 @@ bool from_bytes(const std::vector<char>& bytes, ReaderJob& job) {
   return offset == bytes.size() && job.lat_deg.size() == job.lon_deg.size();
 }
 
+// An open atlas as its reader process holds it: the waves read through fields that keep the
+// nodes of the jobs (KeptNodesField).
+struct HeldAtlas {
+  std::unique_ptr<const Atlas> atlas;
+  std::vector<AtlasWave> kept_waves;
+};
+
+std::shared_ptr<HeldAtlas> hold(std::unique_ptr<const Atlas> atlas) {
+  auto held = std::make_shared<HeldAtlas>();
+  const std::size_t per_wave = kKeptNodesPerAtlas / std::max<std::size_t>(atlas->waves().size(), 1);
+  for (const AtlasWave& wave : atlas->waves())
+    held->kept_waves.push_back(
+        {wave.constituent, wave.name, std::make_unique<KeptNodesField>(*wave.field, per_wave)});
+  held->atlas = std::move(atlas);
+  return held;
+}
+
 // What the reader process of the atlas at `path` does with a job: opens the atlas at its
 // first job, or again after a job that could not, and reads the job's waves at its points.
 ServeJob serve_atlas_jobs(const std::string& path) {
-  return [path, atlas = std::shared_ptr<const Atlas>()](const JobBytes& request,
-                                                        JobBytes& reply) mutable {
+  return [path, held = std::shared_ptr<HeldAtlas>()](const JobBytes& request,
+                                                     JobBytes& reply) mutable {
     ReaderJob job;
     if (!from_bytes(request, job)) {
       print_error(atlas_message(path, "its reader was sent a job that does not hold together"));
@@ -212,9 +232,9 @@ ServeJob serve_atlas_jobs(const std::string& path) {
     }
     AtlasReading reading;
     const int read = reported(path, [&] {
-      if (!atlas) atlas = open_here(path, job.print_warnings);
-      read_job(*atlas, job.choice, job.lat_deg.data(), job.lon_deg.data(), job.lat_deg.size(),
-               reading, job.unknown_as_nan);
+      if (!held) held = hold(open_here(path, job.print_warnings));
+      read_job(*held->atlas, held->kept_waves, job.choice, job.lat_deg.data(), job.lon_deg.data(),
+               job.lat_deg.size(), reading, job.unknown_as_nan);
     });
     if (read == 0) reply = to_bytes(reading);
     return read;
@@ -253,8 +273,9 @@ std::unique_ptr<OpenAtlas> OpenAtlas::open(const char* atlas_path, bool check_no
 int OpenAtlas::read(const WaveChoice& choice, const double* lat_deg, const double* lon_deg,
                     std::size_t n, AtlasReading& reading, bool unknown_as_nan) const {
   if (atlas_)
-    return reported(
-        path_, [&] { read_job(*atlas_, choice, lat_deg, lon_deg, n, reading, unknown_as_nan); });
+    return reported(path_, [&] {
+      read_job(*atlas_, atlas_->waves(), choice, lat_deg, lon_deg, n, reading, unknown_as_nan);
+    });
   return read_in_reader(choice, lat_deg, lon_deg, n, reading, unknown_as_nan);
 }
 

@@ -21,12 +21,12 @@ std::string point_text(double lat_deg, double lon_deg) {
 
 }  // namespace
 
-std::vector<PointWaves> extract_points(const Atlas& atlas, const std::vector<std::size_t>& which,
-                                       const double* lat_deg, const double* lon_deg, std::size_t n,
-                                       bool unknown_as_nan) {
+std::vector<PointWaves> extract_points(const std::vector<AtlasWave>& waves,
+                                       const std::vector<std::size_t>& which, const double* lat_deg,
+                                       const double* lon_deg, std::size_t n, bool unknown_as_nan) {
   std::vector<PointWaves> points(n);
   for (std::size_t w : which) {
-    const AtlasWave& wave = atlas.waves()[w];
+    const AtlasWave& wave = waves[w];
     note_file_in_hand(wave.field->path());
     const std::vector<std::optional<WaveConstant>> values =
         sample_wave_points(*wave.field, lat_deg, lon_deg, n);

@@ -1,0 +1,47 @@
+// The nodes a reader process keeps from job to job. A NetCDF-4 atlas is read chunk by chunk,
+// each chunk inflated whole for the few nodes a job needs; a program asking for one point a
+// call would inflate the same chunks at every call. The reader process of an open atlas
+// keeps the nodes its jobs read instead, up to a bound, and reads only those it lacks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "reading/wave_field.hpp"
+
+namespace fes {
+
+// Nodes kept by the reader process of one atlas, all its waves together: at about 72 bytes a
+// node (its key, its value and the hash table's share), some 28 MiB.
+inline constexpr std::size_t kKeptNodesPerAtlas = 400'000;
+
+// The field `field` whose nodes read by a job are kept for the next, up to `max_nodes` of them
+// (once more would be kept, those kept are dropped first). A job reads the blocks whose nodes
+// it lacks from `field` (which must outlive this one), only them, in one job of its own; a job
+// listing more than `max_nodes` nodes is read from `field` as it comes, nothing kept. One job
+// at a time: the reader process serves its jobs in turn.
+class KeptNodesField : public WaveField {
+ public:
+  KeptNodesField(const WaveField& field, std::size_t max_nodes)
+      : field_(field), max_nodes_(max_nodes) {}
+
+  const std::string& path() const override { return field_.path(); }
+  const GridAxis& lon() const override { return field_.lon(); }
+  const GridAxis& lat() const override { return field_.lat(); }
+  const MapProjection* projection() const override { return field_.projection(); }
+  bool stored_lon_major() const override { return field_.stored_lon_major(); }
+  std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override;
+
+ private:
+  using Nodes = std::unordered_map<std::uint64_t, std::optional<WaveConstant>>;
+
+  const WaveField& field_;
+  std::size_t max_nodes_;
+  mutable Nodes kept_;
+};
+
+}  // namespace fes
