@@ -2,8 +2,8 @@
 // the constants of every held wave, or a day of hourly elevations, at one point per call, the
 // point moving through a ring of sea points around Iberia. Atlases: the TPXO layout of
 // tests/tools/library-atlases (classic NetCDF, read from its memory map) and the sample atlas
-// (NetCDF-4, read by a child process per call); for comparison, the extraction that opens the
-// atlas for each call. Threads share one open atlas.
+// (NetCDF-4, read by the reader process the open atlas keeps); for comparison, the extraction
+// that opens the atlas for each call. Threads share one open atlas.
 //   bench-open-atlas [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
@@ -105,8 +105,14 @@ BENCHMARK_CAPTURE(BM_OnePointCallFunction, classic, kClassic)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_OnePointConstants, netcdf4, kNetcdf4)
-    ->Iterations(100)
-    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10000)
+    ->Threads(1)
+    ->Threads(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_OnePointDay, netcdf4, kNetcdf4)
+    ->Iterations(10000)
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_OnePointCallFunction, netcdf4, kNetcdf4)
     ->Iterations(100)

@@ -15,8 +15,8 @@
 
 namespace fes {
 
-// Nodes kept by the reader process of one atlas, all its waves together: at about 72 bytes a
-// node (its key, its value and the hash table's share), some 28 MiB.
+// Nodes kept by the reader process of one atlas, all its waves together: at 72 to 80 bytes a
+// node (its key, its value and the hash table's share), about 30 MiB.
 inline constexpr std::size_t kKeptNodesPerAtlas = 400'000;
 
 // The field `field` whose nodes read by a job are kept for the next, up to `max_nodes` of them
