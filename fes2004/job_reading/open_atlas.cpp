@@ -147,7 +147,7 @@ bool take_array(const std::vector<char>& bytes, std::size_t& offset, std::vector
   offset += sizeof count;
   if (count > (bytes.size() - offset) / sizeof(T)) return false;
   values.resize(count);
-  std::memcpy(values.data(), bytes.data() + offset, count * sizeof(T));
+  if (count > 0) std::memcpy(values.data(), bytes.data() + offset, count * sizeof(T));
   offset += count * sizeof(T);
   return true;
 }
