@@ -32,7 +32,7 @@ void keep_chunk_buffers_for_reuse() {
 }  // namespace
 
 StoredCells::StoredCells(const NetcdfFile& file, const std::vector<int>& varids,
-                         std::size_t columns, std::vector<std::uint64_t> cells)
+                         std::size_t columns, std::vector<std::uint64_t> cells, long plane)
     : columns_(columns), varids_(varids), cells_(std::move(cells)) {
   keep_chunk_buffers_for_reuse();
   std::sort(cells_.begin(), cells_.end());
@@ -45,8 +45,8 @@ StoredCells::StoredCells(const NetcdfFile& file, const std::vector<int>& varids,
     std::vector<double>& values = values_.emplace_back(cells_.size());
     if (cells_.empty()) continue;
     const std::vector<int> var_dims = file.variable_dimensions(varid);
-    const std::size_t rows = file.dimension_length(var_dims[0]);
-    const std::array<std::size_t, 2> shape = file.tile_shape(varid);
+    const std::size_t rows = file.dimension_length(var_dims[plane >= 0 ? 1 : 0]);
+    const std::array<std::size_t, 2> shape = file.tile_shape(varid, plane);
     const NetcdfType* type = find_netcdf_type(file.variable_type(varid));
     if (!type || !type->number)
       file.fail("variable " + file.variable_name(varid) + " is not numeric");
@@ -69,7 +69,7 @@ StoredCells::StoredCells(const NetcdfFile& file, const std::vector<int>& varids,
       const std::size_t start[2] = {(id / tile_columns) * shape[0], (id % tile_columns) * shape[1]};
       const std::size_t count[2] = {std::min(shape[0], rows - start[0]),
                                     std::min(shape[1], columns_ - start[1])};
-      file.read_stored_block(varid, start, count, tile.get());
+      file.read_stored_block(varid, start, count, tile.get(), plane);
       for (; first < order.size() && order[first].first == id; ++first) {
         const std::size_t n = order[first].second;
         const std::size_t row = cells_[n] / columns_ - start[0];

@@ -14,10 +14,11 @@ namespace fes {
 class StoredCells {
  public:
   // Reads cells row * `columns` + column (in the variables' own dimension order) of each of
-  // `varids`, variables of `file` of `columns` columns. Throws AtlasError naming the file
-  // when a read fails.
+  // `varids`, variables of `file` of `columns` columns (of their plane `plane`, when 0 or
+  // more, of 3-D variables: NetcdfFile::read_block). Throws AtlasError naming the file when a
+  // read fails.
   StoredCells(const NetcdfFile& file, const std::vector<int>& varids, std::size_t columns,
-              std::vector<std::uint64_t> cells);
+              std::vector<std::uint64_t> cells, long plane = -1);
 
   // A block as NetcdfFile::read_block gives it; every cell of it must have been asked for.
   void read_block(int varid, const std::size_t start[2], const std::size_t count[2],
