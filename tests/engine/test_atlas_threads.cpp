@@ -4,10 +4,13 @@
 // functions that open the atlas for the call. Every result must be bit for bit what one thread
 // alone gets, and every thread's handler must receive its own lines and no other's.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -33,14 +36,32 @@ constexpr bool kForkStallsUnderAddressSanitizer = false;
 #endif
 
 constexpr int kThreads = 8;
+constexpr auto npos = std::string::npos;
 constexpr int kRounds = 3;
 
 std::string atlas_path(const std::string& name) {
   if (name == "iberia-sample.nc") return QUELM_SOURCE_DIR "/data/iberia-sample.nc";
+  if (name == "TPXO9_atlas_v5.nc") {
+    // The Tide Model Driver 3.0 fixture of test_maker_layouts.cpp, written once by ncgen and
+    // removed when the program ends.
+    static const struct Written {
+      std::string path = std::filesystem::temp_directory_path().string() + "/quelm-threads-" +
+                         std::to_string(getpid()) + "-TPXO9_atlas_v5.nc";
+      Written() {
+        const std::string command = std::string(QUELM_NCGEN) + " -o '" + path + "' '" +
+                                    QUELM_SOURCE_DIR +
+                                    "/tests/engine/maker-layouts/tmd3global/TPXO9_atlas_v5.nc.cdl'";
+        if (std::system(command.c_str()) != 0) path.clear();
+      }
+      ~Written() { std::filesystem::remove(path); }
+    } written;
+    return written.path;
+  }
   return QUELM_SOURCE_DIR "/tests/tools/library-atlases/" + name;
 }
 
-// Sea points of the atlases around Iberia, and one off every grid (a WARNING line each call).
+// Sea points of the atlases around Iberia, and one off every grid (a WARNING line each call)
+// but that of the global Tide Model Driver 3.0 file.
 const std::vector<double> kLat = {38.5, 41.2, 37.0, 39.7, 60.0};
 const std::vector<double> kLon = {-10.2, -12.3, -9.5, -11.4, 20.0};
 
@@ -136,6 +157,7 @@ struct ThreadCase {
 const ThreadCase kCases[] = {
     {"tpxo", "classic NetCDF, TPXO atlas files and their grid file"},
     {"iberia-sample.nc", "NetCDF-4, read in the child reader"},
+    {"TPXO9_atlas_v5.nc", "NetCDF-4 file of the Tide Model Driver 3.0, all waves in one file"},
     {"otis", "OTIS binary records"},
     {"got-ascii", "GOT ASCII grids"},
     {"got", "classic NetCDF, GOT layout"},
@@ -147,7 +169,7 @@ const ThreadCase kCases[] = {
 class AtlasThreads : public testing::TestWithParam<ThreadCase> {};
 
 TEST_P(AtlasThreads, OneOpenAtlasGivesEveryThreadWhatOneThreadGets) {
-  if (kForkStallsUnderAddressSanitizer && std::string(GetParam().atlas) == "iberia-sample.nc")
+  if (kForkStallsUnderAddressSanitizer && std::string(GetParam().atlas).find(".nc") != npos)
     GTEST_SKIP() << "a NetCDF-4 reader process forked from threads under AddressSanitizer";
   const std::string path = atlas_path(GetParam().atlas);
   fes2004_atlas* atlas = fes2004_atlas_open(path.c_str(), 1);
@@ -156,7 +178,9 @@ TEST_P(AtlasThreads, OneOpenAtlasGivesEveryThreadWhatOneThreadGets) {
   const Results alone = compute(atlas, path);
   ASSERT_EQ(alone.status, 0);
   // The point off every grid: at least a line for each of the three calls.
-  ASSERT_GE(alone.lines.size(), 3u);
+  if (std::string(GetParam().atlas) != "TPXO9_atlas_v5.nc") {
+    ASSERT_GE(alone.lines.size(), 3u);
+  }
   std::vector<std::vector<Results>> got(kThreads, std::vector<Results>(kRounds));
   on_threads([&](int t) {
     for (int round = 0; round < kRounds; ++round) got[t][round] = compute(atlas, path);
@@ -168,7 +192,7 @@ TEST_P(AtlasThreads, OneOpenAtlasGivesEveryThreadWhatOneThreadGets) {
 }
 
 TEST_P(AtlasThreads, AtlasesOpenedForEachCallGiveWhatOneThreadGets) {
-  if (kForkStallsUnderAddressSanitizer && std::string(GetParam().atlas) == "iberia-sample.nc")
+  if (kForkStallsUnderAddressSanitizer && std::string(GetParam().atlas).find(".nc") != npos)
     GTEST_SKIP() << "a NetCDF-4 reader process forked from threads under AddressSanitizer";
   const std::string path = atlas_path(GetParam().atlas);
   const Results alone = compute(nullptr, path);

@@ -194,10 +194,11 @@ namespace {
 struct Hyperslab {
   std::size_t start[3];
   std::size_t count[3];
-  Hyperslab(const std::size_t start2[2], const std::size_t count2[2], long plane) {
+  Hyperslab(const std::size_t start2[2], const std::size_t count2[2], long plane,
+            std::size_t planes = 1) {
     const std::size_t lead = plane >= 0 ? 1 : 0;
     start[0] = plane >= 0 ? static_cast<std::size_t>(plane) : 0;
-    count[0] = 1;
+    count[0] = planes;
     for (std::size_t k = 0; k < 2; ++k) {
       start[lead + k] = start2[k];
       count[lead + k] = count2[k];
@@ -219,8 +220,9 @@ void NetcdfFile::read_block(int varid, const std::size_t start[2], const std::si
 }
 
 void NetcdfFile::read_stored_block(int varid, const std::size_t start[2],
-                                   const std::size_t count[2], void* out, long plane) const {
-  const Hyperslab slab(start, count, plane);
+                                   const std::size_t count[2], void* out, long plane,
+                                   std::size_t planes) const {
+  const Hyperslab slab(start, count, plane, planes);
   {
     const Hold hold(netcdf_calls());
     check(nc_get_vara(ncid_, varid, slab.start, slab.count, out),
@@ -248,7 +250,9 @@ std::array<std::size_t, 2> NetcdfFile::tile_shape(int varid, long plane) const {
   std::size_t max_values = kMaxBandValues;
   if (storage == NC_CHUNKED) {
     shape = {std::max<std::size_t>(chunk[lead], 1), std::max<std::size_t>(chunk[lead + 1], 1)};
-    max_values = kMaxTileValues;
+    // The planes of a chunk are read together (StoredCells): the tile holds them all.
+    max_values =
+        std::max<std::size_t>(kMaxTileValues / (lead ? std::max<std::size_t>(chunk[0], 1) : 1), 1);
   }
   // Halve the rows first: a slice of whole rows is one contiguous piece of the chunk.
   while (shape[0] * shape[1] > max_values) {
@@ -256,6 +260,16 @@ std::array<std::size_t, 2> NetcdfFile::tile_shape(int varid, long plane) const {
     side = (side + 1) / 2;
   }
   return shape;
+}
+
+std::size_t NetcdfFile::planes_per_chunk(int varid) const {
+  const Hold hold(netcdf_calls());
+  int storage = 0;
+  std::size_t chunk[3] = {1, 1, 1};
+  if (variable_dimensions(varid).size() != 3 ||
+      nc_inq_var_chunking(ncid_, varid, &storage, chunk) != NC_NOERR || storage != NC_CHUNKED)
+    return 1;
+  return std::max<std::size_t>(chunk[0], 1);
 }
 
 void NetcdfFile::drop_chunk_cache(int varid) const {

@@ -63,9 +63,10 @@ class NetcdfFile {
                   long plane = -1) const;
 
   // A 2-D hyperslab as stored, without conversion: values of variable_type(varid)
-  // (reading/netcdf/netcdf_types.hpp gives their size); `plane` as for read_block.
+  // (reading/netcdf/netcdf_types.hpp gives their size); `plane` as for read_block, and with it
+  // `planes` planes from it, one after the other.
   void read_stored_block(int varid, const std::size_t start[2], const std::size_t count[2],
-                         void* out, long plane = -1) const;
+                         void* out, long plane = -1, std::size_t planes = 1) const;
 
   // Whether the file is NetCDF-4 (HDF5): its variables are best read in whole tiles.
   bool reads_by_tile() const { return netcdf4_; }
@@ -77,6 +78,9 @@ class NetcdfFile {
   static constexpr std::size_t kMaxTileValues = std::size_t{8} << 20;  // 64 MiB as doubles
   static constexpr std::size_t kMaxBandValues = std::size_t{32} << 10;
   std::array<std::size_t, 2> tile_shape(int varid, long plane = -1) const;
+  // The planes a chunk of a 3-D variable holds along its first dimension (1 when it is not
+  // chunked): a tile of one plane inflates the chunk, so of them all.
+  std::size_t planes_per_chunk(int varid) const;
 
   // Drops the HDF5 chunk cache of a variable: the reader inflates each chunk once, into a
   // buffer of its own, and a cache would only hold a second copy.

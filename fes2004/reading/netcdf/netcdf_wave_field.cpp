@@ -97,10 +97,9 @@ StoredReader block_reader(const NetcdfFile& file) {
                  double* out) { file.read_block(varid, start, count, out, plane); };
 }
 
-StoredReader cells_reader(const std::unique_ptr<StoredCells>& cells) {
-  // The cells are those of the plane they were gathered from.
-  return [&cells](int varid, long /*plane*/, const std::size_t* start, const std::size_t* count,
-                  double* out) { cells->read_block(varid, start, count, out); };
+StoredReader cells_reader(const std::shared_ptr<const StoredCells>& cells) {
+  return [&cells](int varid, long plane, const std::size_t* start, const std::size_t* count,
+                  double* out) { cells->read_block(varid, start, count, out, plane); };
 }
 
 // The cells of NetCDF-4 variables a job may read, gathered and read tile by tile.
@@ -121,16 +120,19 @@ class GatheredNodes : public DecodedNodes {
       }
     });
     if (grid.land.file)
-      land_cells_ = std::make_unique<StoredCells>(
+      land_cells_ = std::make_shared<const StoredCells>(
           *grid.land.file, std::vector<int>{grid.land.varid}, columns, cells);
-    wave_cells_ = std::make_unique<StoredCells>(
-        *grid.file, std::vector<int>{grid.first_varid, grid.second_varid}, columns,
-        std::move(cells), grid.plane);
+    const std::vector<int> varids = {grid.first_varid, grid.second_varid};
+    if (grid.plane >= 0 && grid.shared_planes)
+      wave_cells_ = grid.shared_planes->cells(*grid.file, varids, columns, cells, grid.plane);
+    else
+      wave_cells_ = std::make_shared<const StoredCells>(*grid.file, varids, columns,
+                                                        std::move(cells), grid.plane);
   }
 
  private:
-  std::unique_ptr<StoredCells> wave_cells_;
-  std::unique_ptr<StoredCells> land_cells_;
+  std::shared_ptr<const StoredCells> wave_cells_;
+  std::shared_ptr<const StoredCells> land_cells_;
 };
 
 // The values of a coordinate variable along its dimension `along` (0 or 1 of a 2-D one), at
@@ -225,6 +227,7 @@ std::unique_ptr<WaveField> make_wave_field(const std::shared_ptr<const NetcdfFil
   grid.lon = lon.axis;
   grid.lat = lat.axis;
   grid.plane = variables.plane;
+  grid.shared_planes = variables.shared_planes;
   grid.projection = std::move(projection);
   grid.lon_major = stored_lon_major(file, grid.first_varid, lon, lat, grid.plane);
   if (stored_lon_major(file, grid.second_varid, lon, lat, grid.plane) != grid.lon_major)

@@ -11,6 +11,7 @@
 
 #include "reading/netcdf/atlas_field.hpp"
 #include "reading/netcdf/netcdf_file.hpp"
+#include "reading/netcdf/stored_cells.hpp"
 #include "reading/polar/map_projection.hpp"
 #include "reading/wave_field.hpp"
 
@@ -45,6 +46,7 @@ struct WaveGrid {
   GridAxis lat;
   bool lon_major = false;  // stored over (lon, lat) rather than (lat, lon)
   long plane = -1;         // the variables' index along their first of three dimensions, if any
+  std::shared_ptr<SharedPlaneCells> shared_planes;  // the cells of the planes chunks share
   std::shared_ptr<const MapProjection> projection;  // axes of x and y in km when set
 };
 
@@ -57,6 +59,7 @@ struct WaveVariables {
   bool zero_is_land = false;  // a node of amplitude and phase both 0 is land (no real sea node
                               // has them: some makers mark land so)
   long plane = -1;  // 3-D variables of all waves: this wave's index along their first dimension
+  std::shared_ptr<SharedPlaneCells> shared_planes = nullptr;  // with a plane: one for all the waves
 };
 
 // A coordinate variable of a file read as a regular axis, and the dimension it runs along.

@@ -130,6 +130,7 @@ std::vector<AtlasWave> open_tmd3(const std::shared_ptr<const NetcdfFile>& shared
   const bool lon_major = stored_lon_major(file, real, lon, lat, 0);
   if (stored_lon_major(file, mask, lon, lat) != lon_major)
     file.fail("variables mask and hRe differ in dimension order");
+  const auto shared_planes = std::make_shared<SharedPlaneCells>();
   std::vector<AtlasWave> waves;
   for (std::size_t k = 0; k < names.size(); ++k) {
     const int constituent = lookup(names[k]);
@@ -144,6 +145,7 @@ std::vector<AtlasWave> open_tmd3(const std::shared_ptr<const NetcdfFile>& shared
     }
     WaveVariables variables{real, imaginary, Pairing::real_imaginary_conjugate};
     variables.plane = static_cast<long>(k);
+    variables.shared_planes = shared_planes;
     waves.push_back(
         {constituent, names[k],
          make_wave_field(shared, variables, lon, lat, {shared, mask, true}, projection)});
