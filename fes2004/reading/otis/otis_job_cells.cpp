@@ -9,21 +9,35 @@ namespace fes {
 
 namespace {
 
-// The cells of every block `list` gives, ascending and distinct.
-std::vector<std::uint64_t> listed_cells(const OtisGridFile& grid, const BlockLister& list) {
+bool same_block(const NodeBlock& a, const NodeBlock& b) {
+  return a.lon_first == b.lon_first && a.lon_count == b.lon_count && a.lat_first == b.lat_first &&
+         a.lat_count == b.lat_count;
+}
+
+// The blocks `list` gives, each checked to lie on the grid.
+std::vector<NodeBlock> listed_blocks(const OtisGridFile& grid, const BlockLister& list) {
   const OtisGeometry& geometry = grid.geometry();
-  std::vector<std::uint64_t> cells;
+  std::vector<NodeBlock> blocks;
   list([&](const NodeBlock& block) {
     if (block.lon_first < 0 || block.lat_first < 0 || block.lon_count < 0 || block.lat_count < 0 ||
         block.lon_first + block.lon_count > geometry.nx ||
         block.lat_first + block.lat_count > geometry.ny)
       throw AtlasError(grid.path(), "a block outside the grid was asked for");
+    blocks.push_back(block);
+  });
+  return blocks;
+}
+
+// The cells of `blocks`, ascending and distinct.
+std::vector<std::uint64_t> cells_of(const std::vector<NodeBlock>& blocks, long nx) {
+  std::vector<std::uint64_t> cells;
+  for (const NodeBlock& block : blocks) {
     for (long j = block.lat_first; j < block.lat_first + block.lat_count; ++j) {
-      const std::uint64_t row = static_cast<std::uint64_t>(j) * geometry.nx;
+      const std::uint64_t row = static_cast<std::uint64_t>(j) * static_cast<std::uint64_t>(nx);
       for (long i = block.lon_first; i < block.lon_first + block.lon_count; ++i)
         cells.push_back(row + static_cast<std::uint64_t>(i));
     }
-  });
+  }
   std::sort(cells.begin(), cells.end());
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
   return cells;
@@ -32,14 +46,18 @@ std::vector<std::uint64_t> listed_cells(const OtisGridFile& grid, const BlockLis
 }  // namespace
 
 std::shared_ptr<const OtisJobCells> OtisJobMask::cells_of_job(const BlockLister& list) const {
-  std::vector<std::uint64_t> cells = listed_cells(*grid_, list);
+  std::vector<NodeBlock> blocks = listed_blocks(*grid_, list);
   {
+    // The waves of one job list the same blocks: comparing them is cheaper than their cells.
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (latest_ && latest_->cells == cells) return latest_;
+    if (latest_ && std::equal(blocks.begin(), blocks.end(), latest_->blocks.begin(),
+                              latest_->blocks.end(), same_block))
+      return latest_;
   }
   auto job = std::make_shared<OtisJobCells>();
-  grid_->read_wet_cells(cells, job->wet);
-  job->cells = std::move(cells);
+  job->cells = cells_of(blocks, grid_->geometry().nx);
+  grid_->read_wet_cells(job->cells, job->wet);
+  job->blocks = std::move(blocks);
   const std::lock_guard<std::mutex> lock(mutex_);
   latest_ = job;
   return job;

@@ -12,17 +12,18 @@
 
 namespace fes {
 
-// The cells of one job on an OTIS grid: every cell of the blocks it may read (j * nx + i,
-// ascending, distinct) and whether each is wet.
+// The cells of one job on an OTIS grid: the blocks it may read as listed, every cell of them
+// (j * nx + i, ascending, distinct) and whether each is wet.
 struct OtisJobCells {
+  std::vector<NodeBlock> blocks;
   std::vector<std::uint64_t> cells;
   std::vector<bool> wet;
 };
 
 // The land mask of an OTIS model as its jobs take it. A job's first wave reads the depth and
-// mask of the job's cells; the model's other waves, listing the same cells, share them. One job's
-// cells are kept, replaced by the next job of other cells; calls from several threads at once
-// are safe.
+// mask of the job's cells; the model's other waves, listing the same blocks, share them. One
+// job's cells are kept, replaced by the next job of other blocks; calls from several threads at
+// once are safe. Memory: the cells of the latest job, never the grid's.
 class OtisJobMask {
  public:
   explicit OtisJobMask(std::shared_ptr<const OtisGridFile> grid) : grid_(std::move(grid)) {}
