@@ -187,8 +187,8 @@ TEST_P(AtlasThreads, ThreadsAtPointsOfTheirOwnGetWhatEachGetsAlone) {
   const std::string path = atlas_path(GetParam().atlas);
   fes2004_atlas* atlas = fes2004_atlas_open(path.c_str(), 1);
   ASSERT_NE(atlas, nullptr) << path;
-  // Thread t asks for sea point t % 4 alone: nodes 1 degree apart, the points 2 to 3 degrees,
-  // so that the cells each job reads differ from the others'.
+  // Thread t asks for sea point t % 4 alone: the points lie 1.7 to 5 degrees apart, more than a
+  // cell of the OTIS model (1 degree), so that each of its jobs reads cells of its own.
   auto points_of = [](int t, const std::vector<double>& all) {
     return std::vector<double>{all[static_cast<std::size_t>(t % 4)]};
   };
