@@ -90,17 +90,18 @@ struct Results {
   }
 };
 
-// Constants, extraction and prediction on `atlas`; with a null atlas, the functions that open
-// `path` for the call.
-Results compute(fes2004_atlas* atlas, const std::string& path) {
+// Constants, extraction and prediction at the points (lats, lons) on `atlas`; with a null
+// atlas, the functions that open `path` for the call.
+Results compute(fes2004_atlas* atlas, const std::string& path,
+                const std::vector<double>& lats = kLat, const std::vector<double>& lons = kLon) {
   Results r;
   fes2004_set_message_handler(collect, &r.lines);
-  const int n = static_cast<int>(kLat.size());
+  const int n = static_cast<int>(lats.size());
   if (atlas) {
     const int waves = fes2004_atlas_wave_count(atlas);
     r.amplitude_m.assign(static_cast<std::size_t>(n * waves), -1.0);
     r.phase_deg.assign(r.amplitude_m.size(), -1.0);
-    r.status |= fes2004_atlas_constants(atlas, n, kLat.data(), kLon.data(), waves, nullptr,
+    r.status |= fes2004_atlas_constants(atlas, n, lats.data(), lons.data(), waves, nullptr,
                                         r.amplitude_m.data(), r.phase_deg.data(),
                                         1 | FES2004_UNKNOWN_AS_NAN);
   }
@@ -111,16 +112,16 @@ Results compute(fes2004_atlas* atlas, const std::string& path) {
     amplitude_rows.push_back(&amplitude[static_cast<std::size_t>(i * FES2004_WAVE_COUNT)]);
     phase_rows.push_back(&phase[static_cast<std::size_t>(i * FES2004_WAVE_COUNT)]);
   }
-  r.status |= atlas ? fes2004_atlas_extraction(atlas, n, kLat.data(), kLon.data(),
+  r.status |= atlas ? fes2004_atlas_extraction(atlas, n, lats.data(), lons.data(),
                                                amplitude_rows.data(), phase_rows.data(), 1)
-                    : fes2004_extraction(path.c_str(), n, kLat.data(), kLon.data(),
+                    : fes2004_extraction(path.c_str(), n, lats.data(), lons.data(),
                                          amplitude_rows.data(), phase_rows.data(), 1);
   r.column_amplitude_m = amplitude;
   std::vector<double> lat, lon, hours;
   for (int i = 0; i < n; ++i) {
     for (int h = 0; h < 24; ++h) {
-      lat.push_back(kLat[static_cast<std::size_t>(i)]);
-      lon.push_back(kLon[static_cast<std::size_t>(i)]);
+      lat.push_back(lats[static_cast<std::size_t>(i)]);
+      lon.push_back(lons[static_cast<std::size_t>(i)]);
       hours.push_back(8760.0 * 3 + h);
     }
   }
@@ -166,11 +167,15 @@ const ThreadCase kCases[] = {
     {"2012", "classic NetCDF, per-wave files"},
 };
 
-class AtlasThreads : public testing::TestWithParam<ThreadCase> {};
+class AtlasThreads : public testing::TestWithParam<ThreadCase> {
+ protected:
+  void SetUp() override {
+    if (kForkStallsUnderAddressSanitizer && std::string(GetParam().atlas).find(".nc") != npos)
+      GTEST_SKIP() << "a NetCDF-4 reader process forked from threads under AddressSanitizer";
+  }
+};
 
 TEST_P(AtlasThreads, OneOpenAtlasGivesEveryThreadWhatOneThreadGets) {
-  if (kForkStallsUnderAddressSanitizer && std::string(GetParam().atlas).find(".nc") != npos)
-    GTEST_SKIP() << "a NetCDF-4 reader process forked from threads under AddressSanitizer";
   const std::string path = atlas_path(GetParam().atlas);
   fes2004_atlas* atlas = fes2004_atlas_open(path.c_str(), 1);
   ASSERT_NE(atlas, nullptr) << path;
@@ -192,14 +197,39 @@ TEST_P(AtlasThreads, OneOpenAtlasGivesEveryThreadWhatOneThreadGets) {
 }
 
 TEST_P(AtlasThreads, AtlasesOpenedForEachCallGiveWhatOneThreadGets) {
-  if (kForkStallsUnderAddressSanitizer && std::string(GetParam().atlas).find(".nc") != npos)
-    GTEST_SKIP() << "a NetCDF-4 reader process forked from threads under AddressSanitizer";
   const std::string path = atlas_path(GetParam().atlas);
   const Results alone = compute(nullptr, path);
   ASSERT_EQ(alone.status, 0);
   std::vector<Results> got(kThreads);
   on_threads([&](int t) { got[t] = compute(nullptr, path); });
   for (int t = 0; t < kThreads; ++t) EXPECT_TRUE(got[t] == alone) << "thread " << t;
+}
+
+// Threads asking for other points at once: a reader that keeps what one job read for the next
+// wave of that job (the land mask of an OTIS model) must give each job its own nodes.
+TEST_P(AtlasThreads, ThreadsAtPointsOfTheirOwnGetWhatEachGetsAlone) {
+  const std::string path = atlas_path(GetParam().atlas);
+  fes2004_atlas* atlas = fes2004_atlas_open(path.c_str(), 1);
+  ASSERT_NE(atlas, nullptr) << path;
+  // Thread t asks for sea point t % 4 alone: the points lie 1.7 to 5 degrees apart, more than a
+  // cell of the OTIS model (1 degree), so that each of its jobs reads cells of its own.
+  auto points_of = [](int t, const std::vector<double>& all) {
+    return std::vector<double>{all[static_cast<std::size_t>(t % 4)]};
+  };
+  std::vector<Results> alone;
+  for (int t = 0; t < kThreads; ++t)
+    alone.push_back(compute(atlas, path, points_of(t, kLat), points_of(t, kLon)));
+  std::vector<std::vector<Results>> got(kThreads, std::vector<Results>(kRounds));
+  on_threads([&](int t) {
+    for (int round = 0; round < kRounds; ++round)
+      got[t][round] = compute(atlas, path, points_of(t, kLat), points_of(t, kLon));
+  });
+  fes2004_atlas_close(atlas);
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(alone[t].status, 0);
+    for (int round = 0; round < kRounds; ++round)
+      EXPECT_TRUE(got[t][round] == alone[t]) << "thread " << t << " round " << round;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadingPaths, AtlasThreads, testing::ValuesIn(kCases),

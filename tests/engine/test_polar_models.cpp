@@ -85,6 +85,33 @@ INSTANTIATE_TEST_SUITE_P(
       return name + "_" + std::to_string(info.index);
     });
 
+// Which way the northern grids' x and y run, on the pole-centred fixtures (cells of 700 km): a
+// point south of the pole along the central meridian, one on the opposite meridian and one 90
+// degrees east of the central meridian, all within the nodes' span (+-1750 km). An x or y of
+// the wrong sign reads another value here.
+// Arc2kmTM, Gr1kmTM: x = rho sin(lon + 45), y = -rho cos(lon + 45), as the makers' toolbox (TMD
+// 3.0 tmd_ll2ps, hemisphere 'N') takes points to the grid of their NetCDF conversions, whose x
+// and y are the OTIS grid's; rho = 1633.879497 km at 75 N (Snyder 21-33, 15-9, 14-15; cs2cs
+// agrees). AOTIM-5: x = 111.7 (90 - lat) cos(lon), y = 111.7 (90 - lat) sin(lon), TMD 2.5
+// xy_ll.m; 1675.5 km from the pole at 75 N. Constants from the fixture's m2 at those x, y.
+INSTANTIATE_TEST_SUITE_P(NorthernOrientation, PolarModels,
+                         ::testing::Values(
+                             // (0, -1633.879497): 0.3 - 7.96939749i
+                             PolarPoint{"arc2km_pole", 75.0, -45.0, 7.9750421, 87.844176},
+                             // (0, 1633.879497): 0.3 + 8.36939749i
+                             PolarPoint{"arc2km_pole", 75.0, 135.0, 8.3747725, 272.052881},
+                             // (1633.879497, 0): 16.63879497 + 0.2i
+                             PolarPoint{"arc2km_pole", 75.0, 45.0, 16.6399969, 359.311332},
+                             // (1184.757412, -1184.757412): 12.14757412 - 5.72378706i
+                             PolarPoint{"aotim5_pole", 75.0, -45.0, 13.4285254, 25.229235},
+                             // (-1184.757412, 1184.757412): -11.54757412 + 6.12378706i
+                             PolarPoint{"aotim5_pole", 75.0, 135.0, 13.0708544, 207.937428},
+                             // (1184.757412, 1184.757412): 12.14757412 + 6.12378706i
+                             PolarPoint{"aotim5_pole", 75.0, 45.0, 13.6038349, 333.246594}),
+                         [](const auto& info) {
+                           return std::string(info.param.model) + "_" + std::to_string(info.index);
+                         });
+
 // Points off the model's domain (the far side of its pole, beyond its edge) keep what the
 // caller set and get the WARNING of a point off the grid, as on latitude-longitude grids.
 TEST(PolarModels, PointsOffTheDomainAreWarnedOf) {
