@@ -147,17 +147,57 @@ std::vector<std::size_t> storage_order(const WaveField& field, const Cells& cell
   return order;
 }
 
+bool same_axis(const GridAxis& a, const GridAxis& b) {
+  return a.first_deg == b.first_deg && a.step_deg == b.step_deg && a.count == b.count &&
+         a.period == b.period && a.descending == b.descending;
+}
+
 }  // namespace
 
+// The points on one grid: the grid as the fields on it give it, each point's cell, and the
+// order in which the points are read.
+struct JobPoints::Placement {
+  GridAxis lon, lat;
+  const MapProjection* projection;
+  bool stored_lon_major;
+  Cells cells;
+  std::vector<std::size_t> order;
+
+  bool fits(const WaveField& field) const {
+    return same_axis(lon, field.lon()) && same_axis(lat, field.lat()) &&
+           projection == field.projection() && stored_lon_major == field.stored_lon_major();
+  }
+};
+
+JobPoints::JobPoints(const double* lat_deg, const double* lon_deg, std::size_t n)
+    : lat_deg_(lat_deg), lon_deg_(lon_deg), n_(n) {}
+
+JobPoints::~JobPoints() = default;
+
+const JobPoints::Placement& JobPoints::on_grid_of(const WaveField& field) {
+  for (const auto& placement : placements_) {
+    if (placement->fits(field)) return *placement;
+  }
+  auto placement = std::make_unique<Placement>();
+  placement->lon = field.lon();
+  placement->lat = field.lat();
+  placement->projection = field.projection();
+  placement->stored_lon_major = field.stored_lon_major();
+  placement->cells = cells_of(field, lat_deg_, lon_deg_, n_);
+  placement->order = storage_order(field, placement->cells);
+  placements_.push_back(std::move(placement));
+  return *placements_.back();
+}
+
 std::vector<std::optional<WaveConstant>> sample_wave_points(const WaveField& field,
-                                                            const double* lat_deg,
-                                                            const double* lon_deg, std::size_t n) {
-  const Cells cells = cells_of(field, lat_deg, lon_deg, n);
+                                                            JobPoints& points) {
+  const JobPoints::Placement& placement = points.on_grid_of(field);
+  const Cells& cells = placement.cells;
   const std::unique_ptr<NodeValues> values = field.start_job(
       [&](const std::function<void(const NodeBlock&)>& note) { list_blocks(field, cells, note); });
-  std::vector<std::optional<WaveConstant>> results(n);
-  for (std::size_t i : storage_order(field, cells))
-    results[i] = sample_wave(field, *values, cells[i], lat_deg[i]);
+  std::vector<std::optional<WaveConstant>> results(points.size());
+  for (std::size_t i : placement.order)
+    results[i] = sample_wave(field, *values, cells[i], points.lat_deg(i));
   return results;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -10,15 +11,39 @@
 
 namespace fes {
 
-// The constant of the wave at each point (lat_deg[i], lon_deg[i]): the four corners of the
-// point's cell are read (one block, two across the seam of a global grid) and interpolated;
-// when all are missing, the nodes within two cells are read and the nearest valid one taken.
-// nullopt when there is none. On a map projection's grid (WaveField::projection) the points
-// are taken to the grid's x and y first, and interpolated there alike. The field's reader decides
-// how its file is read: the blocks every point may need are offered to it first (see
+// The points of one job (lat_deg[i], lon_deg[i]) and where they lie on the grids of its waves.
+// The waves of one model share a grid: the points are placed on each distinct grid (same axes,
+// same map projection, same storage order) once per job, not once per wave, so a map
+// projection's conversions run once. One object serves one job on one thread.
+class JobPoints {
+ public:
+  JobPoints(const double* lat_deg, const double* lon_deg, std::size_t n);
+  ~JobPoints();
+  JobPoints(const JobPoints&) = delete;
+  JobPoints& operator=(const JobPoints&) = delete;
+
+  std::size_t size() const { return n_; }
+  double lat_deg(std::size_t i) const { return lat_deg_[i]; }
+
+  struct Placement;
+  // The points placed on the grid of `field`: computed at the first wave on that grid.
+  const Placement& on_grid_of(const WaveField& field);
+
+ private:
+  const double* lat_deg_;
+  const double* lon_deg_;
+  std::size_t n_;
+  std::vector<std::unique_ptr<Placement>> placements_;
+};
+
+// The constant of the wave at each point of `points`: the four corners of the point's cell are
+// read (one block, two across the seam of a global grid) and interpolated; when all are
+// missing, the nodes within two cells are read and the nearest valid one taken. nullopt when
+// there is none. On a map projection's grid (WaveField::projection) the points are taken to
+// the grid's x and y first, and interpolated there alike. The field's reader decides how its
+// file is read: the blocks every point may need are offered to it first (see
 // WaveField::start_job). Throws AtlasError when the file cannot be read.
 std::vector<std::optional<WaveConstant>> sample_wave_points(const WaveField& field,
-                                                            const double* lat_deg,
-                                                            const double* lon_deg, std::size_t n);
+                                                            JobPoints& points);
 
 }  // namespace fes

@@ -25,11 +25,11 @@ std::vector<PointWaves> extract_points(const std::vector<AtlasWave>& waves,
                                        const std::vector<std::size_t>& which, const double* lat_deg,
                                        const double* lon_deg, std::size_t n, bool unknown_as_nan) {
   std::vector<PointWaves> points(n);
+  JobPoints placed(lat_deg, lon_deg, n);
   for (std::size_t w : which) {
     const AtlasWave& wave = waves[w];
     note_file_in_hand(wave.field->path());
-    const std::vector<std::optional<WaveConstant>> values =
-        sample_wave_points(*wave.field, lat_deg, lon_deg, n);
+    const std::vector<std::optional<WaveConstant>> values = sample_wave_points(*wave.field, placed);
     for (std::size_t i = 0; i < n; ++i) {
       if (values[i]) {
         points[i].known.push_back({values[i]->amplitude_m, values[i]->phase_deg, wave.constituent});

@@ -14,12 +14,11 @@
 // A job (the points of one call) is read in two steps:
 //  1. start_job(list): the reader learns, if it wants to, every block the job may read, by
 //     calling `list` once with a function that receives each block. A reader with random
-//     access to its file (classic NetCDF through the memory map, records found by their
-//     offset) does not call it and reads each block when asked. A reader that must take its
-//     file in large pieces (NetCDF-4 chunks, a text grid read from its start) calls it,
-//     gathers the cells of all the blocks, then reads each piece of the file holding some of
-//     them once, keeping only those cells: memory in proportion to the cells, never to the
-//     grid.
+//     access to its file through a memory map (classic NetCDF) does not call it and reads each
+//     block when asked. A reader that must take its file in large pieces (NetCDF-4 chunks, a
+//     text grid read from its start) or by system calls (OTIS records) calls it, gathers the
+//     cells of all the blocks, then reads each piece of the file holding some of them once,
+//     keeping only those cells: memory in proportion to the cells, never to the grid.
 //  2. NodeValues::read(block, out) for each block the job reads, in any order, any number of
 //     times. With a gathering reader every block read must have been listed.
 // Errors (a read that fails, a file cut short) throw AtlasError naming the file.

@@ -4,10 +4,13 @@
 // functions that open the atlas for the call. Every result must be bit for bit what one thread
 // alone gets, and every thread's handler must receive its own lines and no other's.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -34,14 +37,32 @@ constexpr bool kForkStallsUnderAddressSanitizer = false;
 #endif
 
 constexpr int kThreads = 8;
+constexpr auto npos = std::string::npos;
 constexpr int kRounds = 3;
 
 std::string atlas_path(const std::string& name) {
   if (name == "iberia-sample.nc") return QUELM_SOURCE_DIR "/data/iberia-sample.nc";
+  if (name == "TPXO9_atlas_v5.nc") {
+    // The Tide Model Driver 3.0 fixture of test_maker_layouts.cpp, written once by ncgen and
+    // removed when the program ends.
+    static const struct Written {
+      std::string path = std::filesystem::temp_directory_path().string() + "/quelm-threads-" +
+                         std::to_string(getpid()) + "-TPXO9_atlas_v5.nc";
+      Written() {
+        const std::string command = std::string(QUELM_NCGEN) + " -o '" + path + "' '" +
+                                    QUELM_SOURCE_DIR +
+                                    "/tests/engine/maker-layouts/tmd3global/TPXO9_atlas_v5.nc.cdl'";
+        if (std::system(command.c_str()) != 0) path.clear();
+      }
+      ~Written() { std::filesystem::remove(path); }
+    } written;
+    return written.path;
+  }
   return QUELM_SOURCE_DIR "/tests/tools/library-atlases/" + name;
 }
 
-// Sea points of the atlases around Iberia, and one off every grid (a WARNING line each call).
+// Sea points of the atlases around Iberia, and one off every grid (a WARNING line each call)
+// but that of the global Tide Model Driver 3.0 file.
 const std::vector<double> kLat = {38.5, 41.2, 37.0, 39.7, 60.0};
 const std::vector<double> kLon = {-10.2, -12.3, -9.5, -11.4, 20.0};
 
@@ -70,17 +91,18 @@ struct Results {
   }
 };
 
-// Constants, extraction and prediction on `atlas`; with a null atlas, the functions that open
-// `path` for the call.
-Results compute(fes2004_atlas* atlas, const std::string& path) {
+// Constants, extraction and prediction at the points (lats, lons) on `atlas`; with a null
+// atlas, the functions that open `path` for the call.
+Results compute(fes2004_atlas* atlas, const std::string& path,
+                const std::vector<double>& lats = kLat, const std::vector<double>& lons = kLon) {
   Results r;
   fes2004_set_message_handler(collect, &r.lines);
-  const int n = static_cast<int>(kLat.size());
+  const int n = static_cast<int>(lats.size());
   if (atlas) {
     const int waves = fes2004_atlas_wave_count(atlas);
     r.amplitude_m.assign(static_cast<std::size_t>(n * waves), -1.0);
     r.phase_deg.assign(r.amplitude_m.size(), -1.0);
-    r.status |= fes2004_atlas_constants(atlas, n, kLat.data(), kLon.data(), waves, nullptr,
+    r.status |= fes2004_atlas_constants(atlas, n, lats.data(), lons.data(), waves, nullptr,
                                         r.amplitude_m.data(), r.phase_deg.data(),
                                         1 | FES2004_UNKNOWN_AS_NAN);
   }
@@ -91,16 +113,16 @@ Results compute(fes2004_atlas* atlas, const std::string& path) {
     amplitude_rows.push_back(&amplitude[static_cast<std::size_t>(i * FES2004_WAVE_COUNT)]);
     phase_rows.push_back(&phase[static_cast<std::size_t>(i * FES2004_WAVE_COUNT)]);
   }
-  r.status |= atlas ? fes2004_atlas_extraction(atlas, n, kLat.data(), kLon.data(),
+  r.status |= atlas ? fes2004_atlas_extraction(atlas, n, lats.data(), lons.data(),
                                                amplitude_rows.data(), phase_rows.data(), 1)
-                    : fes2004_extraction(path.c_str(), n, kLat.data(), kLon.data(),
+                    : fes2004_extraction(path.c_str(), n, lats.data(), lons.data(),
                                          amplitude_rows.data(), phase_rows.data(), 1);
   r.column_amplitude_m = amplitude;
   std::vector<double> lat, lon, hours;
   for (int i = 0; i < n; ++i) {
     for (int h = 0; h < 24; ++h) {
-      lat.push_back(kLat[static_cast<std::size_t>(i)]);
-      lon.push_back(kLon[static_cast<std::size_t>(i)]);
+      lat.push_back(lats[static_cast<std::size_t>(i)]);
+      lon.push_back(lons[static_cast<std::size_t>(i)]);
       hours.push_back(8760.0 * 3 + h);
     }
   }
@@ -137,6 +159,7 @@ struct ThreadCase {
 const ThreadCase kCases[] = {
     {"tpxo", "classic NetCDF, TPXO atlas files and their grid file"},
     {"iberia-sample.nc", "NetCDF-4, read by its reader process"},
+    {"TPXO9_atlas_v5.nc", "NetCDF-4 file of the Tide Model Driver 3.0, all waves in one file"},
     {"otis", "OTIS binary records"},
     {"got-ascii", "GOT ASCII grids"},
     {"got", "classic NetCDF, GOT layout"},
@@ -144,6 +167,11 @@ const ThreadCase kCases[] = {
     {"hamtide", "classic NetCDF, HAMTIDE layout"},
     {"2012", "classic NetCDF, per-wave files"},
 };
+
+// The NetCDF-4 atlases, read by a reader process.
+bool read_by_a_reader_process(const ThreadCase& c) {
+  return std::string(c.atlas).find(".nc") != npos;
+}
 
 class AtlasThreads : public testing::TestWithParam<ThreadCase> {};
 
@@ -155,7 +183,9 @@ TEST_P(AtlasThreads, OneOpenAtlasGivesEveryThreadWhatOneThreadGets) {
   const Results alone = compute(atlas, path);
   ASSERT_EQ(alone.status, 0);
   // The point off every grid: at least a line for each of the three calls.
-  ASSERT_GE(alone.lines.size(), 3u);
+  if (std::string(GetParam().atlas) != "TPXO9_atlas_v5.nc") {
+    ASSERT_GE(alone.lines.size(), 3u);
+  }
   std::vector<std::vector<Results>> got(kThreads, std::vector<Results>(kRounds));
   on_threads([&](int t) {
     for (int round = 0; round < kRounds; ++round) got[t][round] = compute(atlas, path);
@@ -167,7 +197,7 @@ TEST_P(AtlasThreads, OneOpenAtlasGivesEveryThreadWhatOneThreadGets) {
 }
 
 TEST_P(AtlasThreads, AtlasesOpenedForEachCallGiveWhatOneThreadGets) {
-  if (kForkStallsUnderAddressSanitizer && std::string(GetParam().atlas) == "iberia-sample.nc")
+  if (kForkStallsUnderAddressSanitizer && read_by_a_reader_process(GetParam()))
     GTEST_SKIP() << "a NetCDF-4 reader process forked for each call while threads run, under "
                     "AddressSanitizer";
   const std::string path = atlas_path(GetParam().atlas);
@@ -176,6 +206,33 @@ TEST_P(AtlasThreads, AtlasesOpenedForEachCallGiveWhatOneThreadGets) {
   std::vector<Results> got(kThreads);
   on_threads([&](int t) { got[t] = compute(nullptr, path); });
   for (int t = 0; t < kThreads; ++t) EXPECT_TRUE(got[t] == alone) << "thread " << t;
+}
+
+// Threads asking for other points at once: a reader that keeps what one job read for the next
+// wave of that job (the land mask of an OTIS model) must give each job its own nodes.
+TEST_P(AtlasThreads, ThreadsAtPointsOfTheirOwnGetWhatEachGetsAlone) {
+  const std::string path = atlas_path(GetParam().atlas);
+  fes2004_atlas* atlas = fes2004_atlas_open(path.c_str(), 1);
+  ASSERT_NE(atlas, nullptr) << path;
+  // Thread t asks for sea point t % 4 alone: the points lie 1.7 to 5 degrees apart, more than a
+  // cell of the OTIS model (1 degree), so that each of its jobs reads cells of its own.
+  auto points_of = [](int t, const std::vector<double>& all) {
+    return std::vector<double>{all[static_cast<std::size_t>(t % 4)]};
+  };
+  std::vector<Results> alone;
+  for (int t = 0; t < kThreads; ++t)
+    alone.push_back(compute(atlas, path, points_of(t, kLat), points_of(t, kLon)));
+  std::vector<std::vector<Results>> got(kThreads, std::vector<Results>(kRounds));
+  on_threads([&](int t) {
+    for (int round = 0; round < kRounds; ++round)
+      got[t][round] = compute(atlas, path, points_of(t, kLat), points_of(t, kLon));
+  });
+  fes2004_atlas_close(atlas);
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(alone[t].status, 0);
+    for (int round = 0; round < kRounds; ++round)
+      EXPECT_TRUE(got[t][round] == alone[t]) << "thread " << t << " round " << round;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadingPaths, AtlasThreads, testing::ValuesIn(kCases),

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int k2N2 = 0, kK1 = 1, kM2 = 3, kMf = 5;  // extraction columns
+constexpr int k2N2 = 0, kK1 = 1, kM2 = 3, kMf = 5, kS2 = 13;  // extraction columns
 
 struct Expected {
   double lat, lon;
@@ -194,7 +194,47 @@ INSTANTIATE_TEST_SUITE_P(
                      // halfway from the filled node at 240 E to 360: the 360 column alone
                      {0, -60, kM2, 0.7, 30.0},
                      // the Mf file: 2 cm, 15 everywhere
-                     {0, 60, kMf, 0.02, 15.0}}}),
+                     {0, 60, kMf, 0.02, 15.0}}},
+        // The makers' Tide Model Driver 3.0 file of CATS2008-v2023: NetCDF-4 chunked over
+        // (constituents, y, x), hRe + i hIm packed in m whose lag is atan2(hIm, hRe), on the
+        // polar stereographic grid its spatial_proj4 states. x and y of each point by Snyder's
+        // formulas and cs2cs as in test_polar_models.cpp.
+        MakerLayout{"tmd3",
+                    {// (-75, -50) -> (560.496878, 1539.952516), four sea corners of a linear
+                     // field: 0.30496878 + 0.19976258i -> 0.3645697 m, lag 33.225854
+                     {-75.0, -50.0, kM2, 0.3645697, 33.225854},
+                     {-75.0, -50.0, kK1, 0.3645697 / 2, 33.225854},
+                     // s2 0.1 - 0.1i everywhere: lag -45
+                     {-75.0, -50.0, kS2, 0.1414214, 315.0},
+                     // (-74.98, -50.05) -> (559.906601, 1542.517737): fractions 0.9533005 and
+                     // 0.2588685 of the cell from (558, 1542), whose corner (560, 1544) is out
+                     // of the domain (mask 2): the other three weighted,
+                     // (0.0346105 (0.28 + 0.21i) + 0.7065210 (0.30 + 0.21i)
+                     //  + 0.0120890 (0.28 + 0.22i)) / 0.7532205 = 0.29876 + 0.2101605i
+                     // -> 0.3652738 m, lag 35.124184
+                     {-74.98, -50.05, kM2, 0.3652738, 35.124184}},
+                    nullptr,
+                    "CATS2008_v2023.nc"},
+        // Its global TPXO9_atlas_v5.nc: lon and lat, a column repeated at each end of the
+        // longitudes (-45 is 315 E, 405 is 45 E), latitudes from north to south.
+        MakerLayout{"tmd3global",
+                    {// node 45 E: 0.3 + 0.4i -> 0.5 m, lag atan2(0.4, 0.3)
+                     {0, 45, kM2, 0.5, 53.130102},
+                     // node 135 E: -0.5i -> lag atan2(-0.5, 0) = -90
+                     {60, 135, kM2, 0.5, 270.0},
+                     // across 0 E, halfway from 315 E to 45 E: (0.2i + 0.3 + 0.4i) / 2
+                     // = 0.15 + 0.3i -> 0.3354102 m, lag 63.434949
+                     {0, 0, kM2, 0.3354102, 63.434949},
+                     // at 270 E, halfway from 225 E to 315 E: (-0.6 + 0.2i) / 2
+                     // -> 0.3162278 m, lag atan2(0.1, -0.3) = 161.565051
+                     {-60, -90, kM2, 0.3162278, 161.565051},
+                     // 3/4 of the way from 135 E to the land node (999 + 999i): 135 E alone
+                     {0, 202.5, kM2, 0.5, 270.0},
+                     // k1 0.1 - 0.1i, 2n2 0.01 everywhere
+                     {0, 202.5, kK1, 0.1414214, 315.0},
+                     {-60, 10, k2N2, 0.01, 0.0}},
+                    nullptr,
+                    "TPXO9_atlas_v5.nc"}),
     [](const auto& info) {
       std::string name = info.param.folder;
       if (*info.param.argument) name += std::string("_") + info.param.argument;

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +84,33 @@ INSTANTIATE_TEST_SUITE_P(
       std::string name = fs::path(info.param.model).begin()->string();
       return name + "_" + std::to_string(info.index);
     });
+
+// Which way the northern grids' x and y run, on the pole-centred fixtures (cells of 700 km): a
+// point south of the pole along the central meridian, one on the opposite meridian and one 90
+// degrees east of the central meridian, all within the nodes' span (+-1750 km). An x or y of
+// the wrong sign reads another value here.
+// Arc2kmTM, Gr1kmTM: x = rho sin(lon + 45), y = -rho cos(lon + 45), as the makers' toolbox (TMD
+// 3.0 tmd_ll2ps, hemisphere 'N') takes points to the grid of their NetCDF conversions, whose x
+// and y are the OTIS grid's; rho = 1633.879497 km at 75 N (Snyder 21-33, 15-9, 14-15; cs2cs
+// agrees). AOTIM-5: x = 111.7 (90 - lat) cos(lon), y = 111.7 (90 - lat) sin(lon), TMD 2.5
+// xy_ll.m; 1675.5 km from the pole at 75 N. Constants from the fixture's m2 at those x, y.
+INSTANTIATE_TEST_SUITE_P(NorthernOrientation, PolarModels,
+                         ::testing::Values(
+                             // (0, -1633.879497): 0.3 - 7.96939749i
+                             PolarPoint{"arc2km_pole", 75.0, -45.0, 7.9750421, 87.844176},
+                             // (0, 1633.879497): 0.3 + 8.36939749i
+                             PolarPoint{"arc2km_pole", 75.0, 135.0, 8.3747725, 272.052881},
+                             // (1633.879497, 0): 16.63879497 + 0.2i
+                             PolarPoint{"arc2km_pole", 75.0, 45.0, 16.6399969, 359.311332},
+                             // (1184.757412, -1184.757412): 12.14757412 - 5.72378706i
+                             PolarPoint{"aotim5_pole", 75.0, -45.0, 13.4285254, 25.229235},
+                             // (-1184.757412, 1184.757412): -11.54757412 + 6.12378706i
+                             PolarPoint{"aotim5_pole", 75.0, 135.0, 13.0708544, 207.937428},
+                             // (1184.757412, 1184.757412): 12.14757412 + 6.12378706i
+                             PolarPoint{"aotim5_pole", 75.0, 45.0, 13.6038349, 333.246594}),
+                         [](const auto& info) {
+                           return std::string(info.param.model) + "_" + std::to_string(info.index);
+                         });
 
 // Points off the model's domain (the far side of its pole, beyond its edge) keep what the
 // caller set and get the WARNING of a point off the grid, as on latitude-longitude grids.
@@ -204,6 +233,82 @@ TEST(PolarModelTable, NamesEachModelByItsFiles) {
     }
     ASSERT_NE(model, nullptr);
     EXPECT_STREQ(model->name, c.model);
+  }
+}
+
+// The makers' Tide Model Driver 3.0 file of CATS2008-v2023 (tests/engine/maker-layouts/tmd3,
+// read at its points in test_maker_layouts.cpp) with each (from, to) of `edits` made to its
+// CDL text, written by ncgen as `name` into `dir`.
+std::string write_tmd3(const fixture::TempDir& dir, const std::string& name,
+                       const std::vector<std::pair<std::string, std::string>>& edits) {
+  std::ifstream in(std::string(QUELM_SOURCE_DIR) +
+                   "/tests/engine/maker-layouts/tmd3/CATS2008_v2023.nc.cdl");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string cdl = text.str();
+  for (const auto& [from, to] : edits) {
+    const auto at = cdl.find(from);
+    if (at == std::string::npos) ADD_FAILURE() << "the fixture has no " << from;
+    if (at != std::string::npos) cdl.replace(at, from.size(), to);
+  }
+  std::ofstream(dir.file(name + ".cdl")) << cdl;
+  const std::string command =
+      std::string(QUELM_NCGEN) + " -o '" + dir.file(name) + "' '" + dir.file(name + ".cdl") + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return dir.file(name);
+}
+
+const std::pair<std::string, std::string> kNoProjection = {
+    "\t\tmapping:spatial_proj4 = \"+proj=stere +lat_0=-90 +lat_ts=-71 +lon_0=-70 +x_0=0 +y_0=0 "
+    "+datum=WGS84 +units=km +no_defs +type=crs\" ;\n",
+    ""};
+
+// The projection of a Tide Model Driver 3.0 file is its own spatial_proj4, in whatever units
+// its x and y are; without one, the polar model its name names, with a WARNING; else refused.
+TEST(Tmd3Projection, IsTheFilesOwnElseTheModelItsNameNames) {
+  ASSERT_TRUE(fs::exists(QUELM_NCGEN)) << "ncgen (netcdf-bin) is not installed";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+    const char* line;  // a line the run prints; with "ERROR" the run is refused
+  } cases[] = {
+      {"CATS2008_v2023.nc", {}, nullptr},
+      // x and y in m, and a projection stating metres: both read in km.
+      {"metres.nc",
+       {{"x:units = \"kilometer\"", "x:units = \"m\""},
+        {"y:units = \"kilometer\"", "y:units = \"metre\""},
+        {"x = 556, 558, 560, 562, 564", "x = 556000, 558000, 560000, 562000, 564000"},
+        {"y = 1544, 1542, 1540, 1538, 1536", "y = 1544000, 1542000, 1540000, 1538000, 1536000"},
+        {"+units=km +no_defs", "+units=m +no_defs"}},
+       nullptr},
+      {"CATS2008_v2023.nc", {kNoProjection}, "states no projection (no spatial_proj4 attribute)"},
+      {"weddell.nc", {kNoProjection}, "ERROR: tide atlas DIR/weddell.nc: has x and y coordinates"},
+      {"longlat.nc",
+       {{"+proj=stere +lat_0=-90", "+proj=longlat +lat_0=-90"}},
+       "ERROR: tide atlas DIR/longlat.nc: has x and y coordinates, but its projection"},
+      {"feet.nc",
+       {{"x:units = \"kilometer\"", "x:units = \"ft\""}},
+       "ERROR: tide atlas DIR/feet.nc: coordinate x has units \"ft\"; expected km or m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempDir dir;
+    const std::string atlas = write_tmd3(dir, c.name, c.edits);
+    const auto run = fixture::run_extraction(atlas, {{-75.0, -50.0}});
+    std::string line = c.line ? c.line : "";
+    if (const auto at = line.find("DIR"); at != std::string::npos) line.replace(at, 3, dir.path());
+    bool seen = line.empty();
+    for (const std::string& printed : run.lines)
+      seen = seen || printed.find(line) != std::string::npos;
+    EXPECT_TRUE(seen) << line << "\n" << (run.lines.empty() ? "" : run.lines[0]);
+    if (line.rfind("ERROR", 0) == 0) {
+      EXPECT_NE(run.status, 0);
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << (run.lines.empty() ? "" : run.lines[0]);
+    // The constant worked by hand in test_maker_layouts.cpp.
+    EXPECT_NEAR(run.amplitude_m[0][kM2], 0.3645697, 1e-4);
+    EXPECT_NEAR(run.phase_deg[0][kM2], 33.225854, 0.02);
   }
 }
 

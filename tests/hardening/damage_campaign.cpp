@@ -2,7 +2,8 @@
 //   damage_campaign BINDIR WORKDIR VARIANTS [FIRST]
 // Writes two small deflated, chunked NetCDF-4 atlases of the 14 waves into WORKDIR/seed, one
 // single file and one folder of per-wave files, copies the OTIS models (one of them polar) and
-// the GOT ASCII grid of tests/hardening/atlases/ beside them (the grid also gzipped), then runs
+// the GOT ASCII grid of tests/hardening/atlases/ beside them (the grid also gzipped), writes its
+// Tide Model Driver 3.0 file (tmd3/CATS2008_v2023.cdl) as NetCDF-4 with ncgen, then runs
 // variants FIRST to FIRST+VARIANTS-1. Variant v damages a copy of one atlas file, cut short or with
 // bytes changed in its first 8 KiB or anywhere, drawn from a generator seeded with v alone, so a
 // variant is the same on every run; the layout, the tool and the kind of damage take turns. Each
@@ -93,15 +94,22 @@ void write_atlas(const std::string& path, const std::vector<std::string>& prefix
   check(nc_close(ncid), "close " + path);
 }
 
-enum Layout { kSingleFile, kPerWave, kOtis, kGotAscii, kGotGzipped, kPolar, kLayoutCount };
-const char* const kLayoutNames[] = {
-    "single file",     "folder", "OTIS model", "GOT ASCII grid", "gzipped GOT ASCII grid",
-    "polar OTIS model"};
+enum Layout { kSingleFile, kPerWave, kOtis, kGotAscii, kGotGzipped, kPolar, kTmd3, kLayoutCount };
+const char* const kLayoutNames[] = {"single file",
+                                    "folder",
+                                    "OTIS model",
+                                    "GOT ASCII grid",
+                                    "gzipped GOT ASCII grid",
+                                    "polar OTIS model",
+                                    "Tide Model Driver 3.0 file"};
 // The seed folder of each folder layout and the files a variant may damage in it.
-const char* const kLayoutFolders[] = {"", "folder", "otis", "got", "got-gz", "polar"};
+const char* const kLayoutFolders[] = {"", "folder", "otis", "got", "got-gz", "polar", ""};
 const std::vector<std::string> kLayoutFiles[] = {
     {},       {},          {"h_small", "grid_small", "Model_small"},
-    {"m2.d"}, {"m2.d.gz"}, {"hf.CATS2008.out", "grid_CATS2008", "Model_CATS2008"}};
+    {"m2.d"}, {"m2.d.gz"}, {"hf.CATS2008.out", "grid_CATS2008", "Model_CATS2008"},
+    {}};
+// The seed file of each single-file layout.
+const char* const kLayoutSeedFiles[] = {"single.nc", "", "", "", "", "", "tmd3.nc"};
 
 std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -230,6 +238,10 @@ int main(int argc, char** argv) {
       gzclose(packed) != Z_OK)
     throw std::runtime_error("cannot write the gzipped GOT grid");
   fs::copy(fs::path(QUELM_HARDENING_ATLASES) / "polar", seed / "polar");
+  // The makers' consolidated file of CATS2008-v2023 as they write it: NetCDF-4, deflated.
+  const std::string tmd3 = std::string(QUELM_NCGEN) + " -k nc7 -o '" + (seed / "tmd3.nc").string() +
+                           "' '" QUELM_HARDENING_ATLASES "/tmd3/CATS2008_v2023.cdl'";
+  if (std::system(tmd3.c_str()) != 0) throw std::runtime_error("cannot write " + tmd3);
   // Points on each atlas's grid, at sea and on land (off the polar grid, across its pole).
   const std::string netcdf_points = "-9.5 38.7\n0.3 40.2\n-15.2 32.4\n";
   const std::string text_binary_points = "-15.5 -4\n-12 3\n5.2 -5.1\n";
@@ -240,14 +252,14 @@ int main(int argc, char** argv) {
   for (long v = first; v < first + variants; ++v) {
     Generator random{static_cast<std::uint64_t>(v)};
     const Layout layout = static_cast<Layout>(v % kLayoutCount);
-    const bool folder = layout != kSingleFile;
+    const bool folder = *kLayoutFolders[layout] != '\0';
     const bool pred = v / kLayoutCount % 2 == 1;
     const Kind kind = static_cast<Kind>(v / (2 * kLayoutCount) % 3);
     fs::remove_all(run);
     fs::create_directories(run);
     std::string damaged;  // the damaged file, as the tools name it
-    if (layout == kSingleFile) {
-      fs::copy(seed / "single.nc", run / "atlas.nc");
+    if (!folder) {
+      fs::copy(seed / kLayoutSeedFiles[layout], run / "atlas.nc");
       damaged = "atlas.nc";
     } else {
       fs::copy(seed / kLayoutFolders[layout], run / "atlas");
@@ -256,7 +268,7 @@ int main(int argc, char** argv) {
                                                : files[random.below(files.size())]);
     }
     const std::string& points = layout == kPerWave || layout == kSingleFile ? netcdf_points
-                                : layout == kPolar                          ? polar_points
+                                : layout == kPolar || layout == kTmd3       ? polar_points
                                                                             : text_binary_points;
     const std::string gauge_input = "<begin_xyz>\n" + points + "<end_xyz>\n";
     const std::string pred_input =

@@ -187,20 +187,46 @@ std::vector<double> NetcdfFile::read_vector(int varid) const {
   return values;
 }
 
+namespace {
+
+// Start and count of a 2-D hyperslab, led by the index `plane` of a 3-D variable when it is
+// 0 or more.
+struct Hyperslab {
+  std::size_t start[3];
+  std::size_t count[3];
+  Hyperslab(const std::size_t start2[2], const std::size_t count2[2], long plane,
+            std::size_t planes = 1) {
+    const std::size_t lead = plane >= 0 ? 1 : 0;
+    start[0] = plane >= 0 ? static_cast<std::size_t>(plane) : 0;
+    count[0] = planes;
+    for (std::size_t k = 0; k < 2; ++k) {
+      start[lead + k] = start2[k];
+      count[lead + k] = count2[k];
+    }
+  }
+};
+
+}  // namespace
+
 void NetcdfFile::read_block(int varid, const std::size_t start[2], const std::size_t count[2],
-                            double* out) const {
+                            double* out, long plane) const {
+  const Hyperslab slab(start, count, plane);
   {
     const Hold hold(netcdf_calls());
-    check(nc_get_vara_double(ncid_, varid, start, count, out), "reading " + variable_name(varid));
+    check(nc_get_vara_double(ncid_, varid, slab.start, slab.count, out),
+          "reading " + variable_name(varid));
   }
   note_mapped_read();
 }
 
 void NetcdfFile::read_stored_block(int varid, const std::size_t start[2],
-                                   const std::size_t count[2], void* out) const {
+                                   const std::size_t count[2], void* out, long plane,
+                                   std::size_t planes) const {
+  const Hyperslab slab(start, count, plane, planes);
   {
     const Hold hold(netcdf_calls());
-    check(nc_get_vara(ncid_, varid, start, count, out), "reading " + variable_name(varid));
+    check(nc_get_vara(ncid_, varid, slab.start, slab.count, out),
+          "reading " + variable_name(varid));
   }
   note_mapped_read();
 }
@@ -209,19 +235,24 @@ void NetcdfFile::note_mapped_read() const {
   if (map_ && ++mapped_reads_ % kReadsPerRelease == 0) ::madvise(map_, map_bytes_, MADV_DONTNEED);
 }
 
-std::array<std::size_t, 2> NetcdfFile::tile_shape(int varid) const {
+std::array<std::size_t, 2> NetcdfFile::tile_shape(int varid, long plane) const {
   const Hold hold(netcdf_calls());
   const std::vector<int> dims = variable_dimensions(varid);
-  if (dims.size() != 2) fail("variable " + variable_name(varid) + " is not 2-D");
-  std::array<std::size_t, 2> shape = {dimension_length(dims[0]), dimension_length(dims[1])};
+  const std::size_t lead = plane >= 0 ? 1 : 0;
+  if (dims.size() != 2 + lead)
+    fail("variable " + variable_name(varid) + (lead ? " is not 3-D" : " is not 2-D"));
+  std::array<std::size_t, 2> shape = {dimension_length(dims[lead]),
+                                      dimension_length(dims[lead + 1])};
   int storage = 0;
-  std::size_t chunk[2] = {0, 0};
+  std::size_t chunk[3] = {0, 0, 0};
   check(nc_inq_var_chunking(ncid_, varid, &storage, chunk),
         "reading the storage of " + variable_name(varid));
   std::size_t max_values = kMaxBandValues;
   if (storage == NC_CHUNKED) {
-    shape = {std::max<std::size_t>(chunk[0], 1), std::max<std::size_t>(chunk[1], 1)};
-    max_values = kMaxTileValues;
+    shape = {std::max<std::size_t>(chunk[lead], 1), std::max<std::size_t>(chunk[lead + 1], 1)};
+    // The planes of a chunk are read together (StoredCells): the tile holds them all.
+    max_values =
+        std::max<std::size_t>(kMaxTileValues / (lead ? std::max<std::size_t>(chunk[0], 1) : 1), 1);
   }
   // Halve the rows first: a slice of whole rows is one contiguous piece of the chunk.
   while (shape[0] * shape[1] > max_values) {
@@ -229,6 +260,16 @@ std::array<std::size_t, 2> NetcdfFile::tile_shape(int varid) const {
     side = (side + 1) / 2;
   }
   return shape;
+}
+
+std::size_t NetcdfFile::planes_per_chunk(int varid) const {
+  const Hold hold(netcdf_calls());
+  int storage = 0;
+  std::size_t chunk[3] = {1, 1, 1};
+  if (variable_dimensions(varid).size() != 3 ||
+      nc_inq_var_chunking(ncid_, varid, &storage, chunk) != NC_NOERR || storage != NC_CHUNKED)
+    return 1;
+  return std::max<std::size_t>(chunk[0], 1);
 }
 
 void NetcdfFile::drop_chunk_cache(int varid) const {

@@ -57,24 +57,30 @@ class NetcdfFile {
 
   // The whole of a 1-D variable, converted to double.
   std::vector<double> read_vector(int varid) const;
-  // A 2-D hyperslab, converted to double, in the variable's own dimension order.
-  void read_block(int varid, const std::size_t start[2], const std::size_t count[2],
-                  double* out) const;
+  // A 2-D hyperslab, converted to double, in the variable's own dimension order. A `plane` of
+  // 0 or more reads a 3-D variable: the hyperslab of that index along its first dimension.
+  void read_block(int varid, const std::size_t start[2], const std::size_t count[2], double* out,
+                  long plane = -1) const;
 
   // A 2-D hyperslab as stored, without conversion: values of variable_type(varid)
-  // (reading/netcdf/netcdf_types.hpp gives their size).
+  // (reading/netcdf/netcdf_types.hpp gives their size); `plane` as for read_block, and with it
+  // `planes` planes from it, one after the other.
   void read_stored_block(int varid, const std::size_t start[2], const std::size_t count[2],
-                         void* out) const;
+                         void* out, long plane = -1, std::size_t planes = 1) const;
 
   // Whether the file is NetCDF-4 (HDF5): its variables are best read in whole tiles.
   bool reads_by_tile() const { return netcdf4_; }
 
   // The blocks a 2-D variable of a NetCDF-4 file is best read in: its chunks (a chunk
   // of more than kMaxTileValues values is cut into slices that are not), or for data
-  // stored in one piece, bands of whole rows of at most kMaxBandValues values.
+  // stored in one piece, bands of whole rows of at most kMaxBandValues values. With a `plane`
+  // (see read_block), the tiles of one plane of a 3-D variable.
   static constexpr std::size_t kMaxTileValues = std::size_t{8} << 20;  // 64 MiB as doubles
   static constexpr std::size_t kMaxBandValues = std::size_t{32} << 10;
-  std::array<std::size_t, 2> tile_shape(int varid) const;
+  std::array<std::size_t, 2> tile_shape(int varid, long plane = -1) const;
+  // The planes a chunk of a 3-D variable holds along its first dimension (1 when it is not
+  // chunked): a tile of one plane inflates the chunk, so of them all.
+  std::size_t planes_per_chunk(int varid) const;
 
   // Drops the HDF5 chunk cache of a variable: the reader inflates each chunk once, into a
   // buffer of its own, and a cache would only hold a second copy.

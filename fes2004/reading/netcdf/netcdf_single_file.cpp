@@ -6,6 +6,7 @@
 #include "reading/compressed_files.hpp"
 #include "reading/netcdf/netcdf_header_check.hpp"
 #include "reading/netcdf/netcdf_wave_field.hpp"
+#include "reading/netcdf/tmd3_netcdf.hpp"
 
 namespace fes {
 
@@ -23,6 +24,8 @@ std::vector<AtlasWave> open_single_netcdf(const std::vector<FamilyFile>& chosen,
   const std::string& path = chosen.front().path;
   const auto shared = std::make_shared<const NetcdfFile>(path);
   const NetcdfFile& file = *shared;
+  // One file of all the waves of a model, as the makers' toolbox writes it.
+  if (is_tmd3_file(file)) return open_tmd3(shared, lookup, warnings);
   static constexpr std::string_view kAmplitude = "_amplitude", kPhase = "_phase";
   // Each known wave's pair of variables, in the order of the amplitude variables.
   struct Pair {

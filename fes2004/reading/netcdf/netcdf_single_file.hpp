@@ -1,5 +1,6 @@
 // Our single-file layout: one NetCDF file holding WAVE_amplitude and WAVE_phase variables
-// over lon and lat, one pair per wave.
+// over lon and lat, one pair per wave. A file argument laid out as the makers' Tide Model
+// Driver 3.0 writes its models is read as such (reading/netcdf/tmd3_netcdf.hpp).
 #pragma once
 
 #include "reading/atlas_family.hpp"

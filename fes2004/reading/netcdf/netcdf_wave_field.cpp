@@ -18,13 +18,14 @@ constexpr long kMaxBlockNodes = kMaxBlockSide * kMaxBlockSide;
 // A coordinate axis longer than this is a broken header, not a grid (1/30 degree has 10800).
 constexpr std::size_t kMaxAxisNodes = 4'000'000;
 
-// Reads the stored numbers of one variable over (start, count) in the file's own order.
-using StoredReader = std::function<void(int varid, const std::size_t start[2],
+// Reads the stored numbers of one variable (of its plane `plane` when 0 or more) over
+// (start, count) in the file's own order.
+using StoredReader = std::function<void(int varid, long plane, const std::size_t start[2],
                                         const std::size_t count[2], double* out)>;
 
 // The stored numbers of one variable over a block, in ascending node order
 // values[j * lon_count + i], whatever the stored order and direction of the axes.
-void read_variable(const WaveGrid& grid, const StoredReader& read, int varid,
+void read_variable(const WaveGrid& grid, const StoredReader& read, int varid, long plane,
                    const NodeBlock& block, double* values) {
   std::array<double, kMaxBlockNodes> stored;
   // The block as stored: it starts at the node of the range that comes first in the file.
@@ -44,7 +45,7 @@ void read_variable(const WaveGrid& grid, const StoredReader& read, int varid,
     start[1] = lon_start;
     count[1] = block.lon_count;
   }
-  read(varid, start, count, stored.data());
+  read(varid, plane, start, count, stored.data());
   for (long j = 0; j < block.lat_count; ++j) {
     const long sj = grid.lat.descending ? block.lat_count - 1 - j : j;
     for (long i = 0; i < block.lon_count; ++i) {
@@ -58,7 +59,8 @@ void read_variable(const WaveGrid& grid, const StoredReader& read, int varid,
 // The constant of a node from its two decoded values.
 WaveConstant constant_of(Pairing pairing, double first, double second) {
   if (pairing == Pairing::amplitude_phase) return {first, second};
-  return {std::hypot(first, second), phase_lag_deg(first, second)};
+  const double imaginary = pairing == Pairing::real_imaginary_conjugate ? -second : second;
+  return {std::hypot(first, second), phase_lag_deg(first, imaginary)};
 }
 
 // A job's nodes, decoded from the stored numbers `read_wave` (the wave's file) and
@@ -70,13 +72,14 @@ class DecodedNodes : public NodeValues {
 
   void read(const NodeBlock& block, std::optional<WaveConstant>* out) const override {
     std::array<double, kMaxBlockNodes> first, second, land;
-    read_variable(grid_, read_wave_, grid_.first_varid, block, first.data());
-    read_variable(grid_, read_wave_, grid_.second_varid, block, second.data());
-    if (grid_.land.file) read_variable(grid_, read_land_, grid_.land.varid, block, land.data());
+    read_variable(grid_, read_wave_, grid_.first_varid, grid_.plane, block, first.data());
+    read_variable(grid_, read_wave_, grid_.second_varid, grid_.plane, block, second.data());
+    if (grid_.land.file) read_variable(grid_, read_land_, grid_.land.varid, -1, block, land.data());
     for (long k = 0; k < block.lon_count * block.lat_count; ++k) {
       const auto a = grid_.first.decode(first[k]);
       const auto b = grid_.second.decode(second[k]);
-      const bool wet = (!grid_.land.file || land[k] > 0) &&  // NaN compares false: land
+      const bool sea = grid_.land.sea_is_one ? land[k] == 1.0 : land[k] > 0;
+      const bool wet = (!grid_.land.file || sea) &&  // NaN compares false: land
                        !(grid_.zero_is_land && a && b && *a == 0.0 && *b == 0.0);
       out[k] = a && b && wet ? std::optional<WaveConstant>(constant_of(grid_.pairing, *a, *b))
                              : std::nullopt;
@@ -90,15 +93,13 @@ class DecodedNodes : public NodeValues {
 };
 
 StoredReader block_reader(const NetcdfFile& file) {
-  return [&file](int varid, const std::size_t* start, const std::size_t* count, double* out) {
-    file.read_block(varid, start, count, out);
-  };
+  return [&file](int varid, long plane, const std::size_t* start, const std::size_t* count,
+                 double* out) { file.read_block(varid, start, count, out, plane); };
 }
 
-StoredReader cells_reader(const std::unique_ptr<StoredCells>& cells) {
-  return [&cells](int varid, const std::size_t* start, const std::size_t* count, double* out) {
-    cells->read_block(varid, start, count, out);
-  };
+StoredReader cells_reader(const std::shared_ptr<const StoredCells>& cells) {
+  return [&cells](int varid, long plane, const std::size_t* start, const std::size_t* count,
+                  double* out) { cells->read_block(varid, start, count, out, plane); };
 }
 
 // The cells of NetCDF-4 variables a job may read, gathered and read tile by tile.
@@ -119,16 +120,19 @@ class GatheredNodes : public DecodedNodes {
       }
     });
     if (grid.land.file)
-      land_cells_ = std::make_unique<StoredCells>(
+      land_cells_ = std::make_shared<const StoredCells>(
           *grid.land.file, std::vector<int>{grid.land.varid}, columns, cells);
-    wave_cells_ = std::make_unique<StoredCells>(
-        *grid.file, std::vector<int>{grid.first_varid, grid.second_varid}, columns,
-        std::move(cells));
+    const std::vector<int> varids = {grid.first_varid, grid.second_varid};
+    if (grid.plane >= 0 && grid.shared_planes)
+      wave_cells_ = grid.shared_planes->cells(*grid.file, varids, columns, cells, grid.plane);
+    else
+      wave_cells_ = std::make_shared<const StoredCells>(*grid.file, varids, columns,
+                                                        std::move(cells), grid.plane);
   }
 
  private:
-  std::unique_ptr<StoredCells> wave_cells_;
-  std::unique_ptr<StoredCells> land_cells_;
+  std::shared_ptr<const StoredCells> wave_cells_;
+  std::shared_ptr<const StoredCells> land_cells_;
 };
 
 // The values of a coordinate variable along its dimension `along` (0 or 1 of a 2-D one), at
@@ -191,11 +195,17 @@ Coordinate read_coordinate(const NetcdfFile& file, const std::vector<std::string
 }
 
 bool stored_lon_major(const NetcdfFile& file, int varid, const Coordinate& lon,
-                      const Coordinate& lat) {
+                      const Coordinate& lat, long plane) {
   const std::string name = file.variable_name(varid);
   const NetcdfType* type = find_netcdf_type(file.variable_type(varid));
   if (!type || !type->number) file.fail("variable " + name + " is not numeric");
-  const std::vector<int> dims = file.variable_dimensions(varid);
+  std::vector<int> dims = file.variable_dimensions(varid);
+  if (plane >= 0) {
+    if (dims.size() != 3 || static_cast<std::size_t>(plane) >= file.dimension_length(dims[0]))
+      file.fail("variable " + name + " is not 3-D over a dimension of " +
+                std::to_string(plane + 1) + " or more, and the lat and lon coordinates");
+    dims.erase(dims.begin());
+  }
   if (lon.dimid != lat.dimid && dims.size() == 2) {
     if (dims[0] == lat.dimid && dims[1] == lon.dimid) return false;
     if (dims[0] == lon.dimid && dims[1] == lat.dimid) return true;
@@ -205,7 +215,8 @@ bool stored_lon_major(const NetcdfFile& file, int varid, const Coordinate& lon,
 
 std::unique_ptr<WaveField> make_wave_field(const std::shared_ptr<const NetcdfFile>& shared,
                                            const WaveVariables& variables, const Coordinate& lon,
-                                           const Coordinate& lat, LandMark land) {
+                                           const Coordinate& lat, LandMark land,
+                                           std::shared_ptr<const MapProjection> projection) {
   const NetcdfFile& file = *shared;
   WaveGrid grid;
   grid.file = shared;
@@ -215,11 +226,14 @@ std::unique_ptr<WaveField> make_wave_field(const std::shared_ptr<const NetcdfFil
   grid.zero_is_land = variables.zero_is_land;
   grid.lon = lon.axis;
   grid.lat = lat.axis;
-  grid.lon_major = stored_lon_major(file, grid.first_varid, lon, lat);
-  if (stored_lon_major(file, grid.second_varid, lon, lat) != grid.lon_major)
+  grid.plane = variables.plane;
+  grid.shared_planes = variables.shared_planes;
+  grid.projection = std::move(projection);
+  grid.lon_major = stored_lon_major(file, grid.first_varid, lon, lat, grid.plane);
+  if (stored_lon_major(file, grid.second_varid, lon, lat, grid.plane) != grid.lon_major)
     file.fail("variables " + file.variable_name(grid.first_varid) + " and " +
               file.variable_name(grid.second_varid) + " differ in dimension order");
-  const bool complex = grid.pairing == Pairing::real_imaginary;
+  const bool complex = grid.pairing != Pairing::amplitude_phase;
   grid.first = read_field_coding(file, grid.first_varid, true, variables.default_metres_per_unit);
   grid.second =
       read_field_coding(file, grid.second_varid, complex, variables.default_metres_per_unit);

@@ -11,14 +11,17 @@
 
 #include "reading/netcdf/atlas_field.hpp"
 #include "reading/netcdf/netcdf_file.hpp"
+#include "reading/netcdf/stored_cells.hpp"
+#include "reading/polar/map_projection.hpp"
 #include "reading/wave_field.hpp"
 
 namespace fes {
 
 // How the two variables of a wave hold its constant.
 enum class Pairing {
-  amplitude_phase,  // amplitude, and Greenwich phase lag in degrees
-  real_imaginary,   // parts of amplitude * exp(-i * phase lag): lag = atan2(-imaginary, real)
+  amplitude_phase,           // amplitude, and Greenwich phase lag in degrees
+  real_imaginary,            // parts of amplitude * exp(-i * lag): lag = atan2(-imaginary, real)
+  real_imaginary_conjugate,  // parts of amplitude * exp(+i * lag): lag = atan2(imaginary, real)
 };
 
 // A variable marking land over the same grid as a wave, in its file or in a grid file:
@@ -26,6 +29,7 @@ enum class Pairing {
 struct LandMark {
   std::shared_ptr<const NetcdfFile> file;  // none when fill values alone mark land
   int varid = -1;
+  bool sea_is_one = false;  // a mask of flags: sea where it is 1 only, land at any other value
 };
 
 // Where and how one wave is stored.
@@ -41,6 +45,9 @@ struct WaveGrid {
   GridAxis lon;
   GridAxis lat;
   bool lon_major = false;  // stored over (lon, lat) rather than (lat, lon)
+  long plane = -1;         // the variables' index along their first of three dimensions, if any
+  std::shared_ptr<SharedPlaneCells> shared_planes;  // the cells of the planes chunks share
+  std::shared_ptr<const MapProjection> projection;  // axes of x and y in km when set
 };
 
 // The variables of one wave in a file.
@@ -51,6 +58,8 @@ struct WaveVariables {
   double default_metres_per_unit = 1.0;  // when the amplitude variables have no units
   bool zero_is_land = false;  // a node of amplitude and phase both 0 is land (no real sea node
                               // has them: some makers mark land so)
+  long plane = -1;  // 3-D variables of all waves: this wave's index along their first dimension
+  std::shared_ptr<SharedPlaneCells> shared_planes = nullptr;  // with a plane: one for all the waves
 };
 
 // A coordinate variable of a file read as a regular axis, and the dimension it runs along.
@@ -71,18 +80,21 @@ Coordinate read_coordinate(const NetcdfFile& file, const std::vector<std::string
                            bool longitude, bool two_d = false);
 
 // Whether `varid` is stored over (lon, lat) rather than (lat, lon); throws AtlasError naming
-// the file unless it is a 2-D numeric variable over the two coordinates' dimensions.
+// the file unless it is a 2-D numeric variable over the two coordinates' dimensions (with a
+// `plane`, 3-D, that index lying along its first dimension).
 bool stored_lon_major(const NetcdfFile& file, int varid, const Coordinate& lon,
-                      const Coordinate& lat);
+                      const Coordinate& lat, long plane = -1);
 
 // The field of a wave held by `variables` of `file`, over the coordinates (either order),
 // with their units, scale and fill values, land marked also by `land` when it names a
-// variable (over the same grid, in the same dimension order: the caller checks). Throws
-// AtlasError naming the file when the variables are not 2-D numeric variables over lon and
-// lat, or their units are not a length.
-std::unique_ptr<WaveField> make_wave_field(const std::shared_ptr<const NetcdfFile>& file,
-                                           const WaveVariables& variables, const Coordinate& lon,
-                                           const Coordinate& lat, LandMark land = {});
+// variable (over the same grid, in the same dimension order: the caller checks), on the grid
+// of `projection` when given (the coordinates are then x and y in km). Throws AtlasError
+// naming the file when the variables are not 2-D numeric variables over lon and lat, or their
+// units are not a length.
+std::unique_ptr<WaveField> make_wave_field(
+    const std::shared_ptr<const NetcdfFile>& file, const WaveVariables& variables,
+    const Coordinate& lon, const Coordinate& lat, LandMark land = {},
+    std::shared_ptr<const MapProjection> projection = nullptr);
 
 class NetcdfWaveField : public WaveField {
  public:
@@ -90,6 +102,7 @@ class NetcdfWaveField : public WaveField {
   const std::string& path() const override { return grid_.file->path(); }
   const GridAxis& lon() const override { return grid_.lon; }
   const GridAxis& lat() const override { return grid_.lat; }
+  const MapProjection* projection() const override { return grid_.projection.get(); }
   bool stored_lon_major() const override { return grid_.lon_major; }
   std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override;
 

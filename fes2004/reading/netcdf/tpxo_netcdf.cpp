@@ -17,8 +17,14 @@ namespace {
 const std::vector<std::string> kLonNames = {"lon_z"};
 const std::vector<std::string> kLatNames = {"lat_z"};
 
+// A file of a release: elevations h_* or hf.*, transports u_* or uv.*, grid files grid*. Other
+// names holding "tpxo" are not (TPXO9_atlas_v5.nc of the Tide Model Driver 3.0 holds a model).
 bool is_tpxo_netcdf(const std::string& name) {
-  return ends_with(name, ".nc") && lowercase(name).find("tpxo") != std::string::npos;
+  const std::string lower = lowercase(name);
+  bool release = false;
+  for (const char* prefix : {"h_", "hf.", "u_", "uv.", "grid"})
+    release = release || lower.rfind(prefix, 0) == 0;
+  return release && ends_with(name, ".nc") && lower.find("tpxo") != std::string::npos;
 }
 
 bool is_grid_file(const std::string& name) {

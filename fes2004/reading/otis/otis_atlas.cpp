@@ -10,6 +10,7 @@
 #include "base/atlas_error.hpp"
 #include "base/names.hpp"
 #include "reading/otis/otis_binary.hpp"
+#include "reading/otis/otis_job_cells.hpp"
 #include "reading/otis/otis_local_solutions.hpp"
 #include "reading/polar/map_projection.hpp"
 #include "reading/polar/polar_models.hpp"
@@ -83,44 +84,54 @@ void warn_of_local_solutions(const OtisElevationFile& elevation,
                             " nodes; the NetCDF release of the atlas has them at full resolution"));
 }
 
+// The nodes of one wave in one job: the job's cells and land mask, shared by the model's waves,
+// and the wave's elevations at those cells, read in runs of nearby cells.
 class OtisNodes : public NodeValues {
  public:
   OtisNodes(std::shared_ptr<const OtisElevationFile> elevation, int constituent,
-            std::shared_ptr<const OtisGridFile> grid)
-      : elevation_(std::move(elevation)), constituent_(constituent), grid_(std::move(grid)) {}
+            std::shared_ptr<const OtisJobCells> job)
+      : elevation_(std::move(elevation)), job_(std::move(job)), values_(job_->cells.size()) {
+    elevation_->read_cells(constituent, job_->cells, values_.data());
+  }
 
   void read(const NodeBlock& block, std::optional<WaveConstant>* out) const override {
-    const CellBlock cells{block.lon_first, block.lat_first, block.lon_count, block.lat_count};
-    std::complex<float> values[kMaxBlockSide * kMaxBlockSide];
-    elevation_->read_block(constituent_, cells, values);
-    std::vector<bool> wet;
-    grid_->read_wet_block(cells, wet);
+    const std::vector<std::uint64_t>& cells = job_->cells;
+    const auto nx = static_cast<std::uint64_t>(elevation_->geometry().nx);
     const double unit_m = elevation_->metres_per_unit();
-    for (std::size_t n = 0; n < wet.size(); ++n) {
-      if (!wet[n]) {
-        out[n].reset();
-        continue;
+    for (long j = 0; j < block.lat_count; ++j) {
+      for (long i = 0; i < block.lon_count; ++i) {
+        const std::uint64_t cell = static_cast<std::uint64_t>(block.lat_first + j) * nx +
+                                   static_cast<std::uint64_t>(block.lon_first + i);
+        const auto found = std::lower_bound(cells.begin(), cells.end(), cell);
+        if (found == cells.end() || *found != cell)
+          throw AtlasError(elevation_->path(), "a block the job did not list was read");
+        const auto n = static_cast<std::size_t>(found - cells.begin());
+        std::optional<WaveConstant>& node = out[j * block.lon_count + i];
+        if (!job_->wet[n]) {
+          node.reset();
+          continue;
+        }
+        // OTIS complex elevation h, in the file's unit (Egbert & Erofeeva 2002, OTPS README).
+        const std::complex<double> h(values_[n].real(), values_[n].imag());
+        node = WaveConstant{std::abs(h) * unit_m, phase_lag_deg(h.real(), h.imag())};
       }
-      // OTIS complex elevation h, in the file's unit (Egbert & Erofeeva 2002, OTPS README).
-      const std::complex<double> h(values[n].real(), values[n].imag());
-      out[n] = WaveConstant{std::abs(h) * unit_m, phase_lag_deg(h.real(), h.imag())};
     }
   }
 
  private:
   std::shared_ptr<const OtisElevationFile> elevation_;
-  int constituent_;
-  std::shared_ptr<const OtisGridFile> grid_;
+  std::shared_ptr<const OtisJobCells> job_;
+  std::vector<std::complex<float>> values_;
 };
 
 class OtisWaveField : public WaveField {
  public:
   OtisWaveField(std::shared_ptr<const OtisElevationFile> elevation, int constituent,
-                std::shared_ptr<const OtisGridFile> grid,
+                std::shared_ptr<const OtisJobMask> mask,
                 std::shared_ptr<const MapProjection> projection)
       : elevation_(std::move(elevation)),
         constituent_(constituent),
-        grid_(std::move(grid)),
+        mask_(std::move(mask)),
         projection_(std::move(projection)),
         lon_(centre_axis(elevation_->geometry(), true, projection_ != nullptr, elevation_->path())),
         lat_(centre_axis(elevation_->geometry(), false, projection_ != nullptr,
@@ -130,15 +141,16 @@ class OtisWaveField : public WaveField {
   const GridAxis& lon() const override { return lon_; }
   const GridAxis& lat() const override { return lat_; }
   const MapProjection* projection() const override { return projection_.get(); }
-  // Records are read by offset: each block when asked, nothing gathered.
-  std::unique_ptr<NodeValues> start_job(const BlockLister& /*list*/) const override {
-    return std::make_unique<OtisNodes>(elevation_, constituent_, grid_);
+  // The job's cells are gathered: their land mask once for all the model's waves, each wave's
+  // elevations in runs of nearby cells, a few system calls per row of the grid the job crosses.
+  std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override {
+    return std::make_unique<OtisNodes>(elevation_, constituent_, mask_->cells_of_job(list));
   }
 
  private:
   std::shared_ptr<const OtisElevationFile> elevation_;
   int constituent_;
-  std::shared_ptr<const OtisGridFile> grid_;
+  std::shared_ptr<const OtisJobMask> mask_;
   std::shared_ptr<const MapProjection> projection_;
   GridAxis lon_, lat_;
 };
@@ -190,6 +202,7 @@ std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const At
             (model.conversion.empty() ? std::string() : " (" + model.conversion + ")") +
             " name one of the polar models read (docs/atlases.md)");
   }
+  const auto mask = std::make_shared<const OtisJobMask>(grid);
   std::vector<AtlasWave> waves;
   for (const FamilyFile& found : chosen) {
     if (found.companion) continue;
@@ -208,7 +221,7 @@ std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const At
       }
       waves.push_back(
           {constituent, name,
-           std::make_unique<OtisWaveField>(elevation, static_cast<int>(c), grid, projection)});
+           std::make_unique<OtisWaveField>(elevation, static_cast<int>(c), mask, projection)});
     }
   }
   return waves;

@@ -8,6 +8,9 @@ folder each, named as the makers name the files of each model:
   arc2km/    h_Arc2kmTM_v1, grid_Arc2kmTM_v1 (no control file)
   gr1km/     h_Gr1kmTM_v1, grid_Gr1kmTM_v1
   aotim5/    Model_AOTIM5, h_Arc5km2018, grid_Arc5km2018
+  arc2km_pole/, aotim5_pole/  as arc2km/ and aotim5/, centred on the North Pole in cells of
+             700 km: points on every side of the pole, where an x or a y of the wrong sign
+             reads another value instead of falling off the grid
 
 Each holds m2 and k1 over 6 x 6 cells of STEP km around (XC, YC), with
 m2 = (0.3 + 0.2i) + 0.01 (x - XC) + 0.005i (y - YC) (m, x and y in km) and k1 = m2 / 2, linear
@@ -73,6 +76,10 @@ def main(root):
     write_model(os.path.join(root, "aotim5"), "h_Arc5km2018", "grid_Arc5km2018", -1890.0,
                 -690.0, 5.0, set(),
                 ("Model_AOTIM5", ["h_Arc5km2018", "UV_Arc5km2018", "grid_Arc5km2018"]))
+    write_model(os.path.join(root, "arc2km_pole"), "h_Arc2kmTM_v1", "grid_Arc2kmTM_v1", 0.0, 0.0,
+                700.0, set())
+    write_model(os.path.join(root, "aotim5_pole"), "h_Arc5km2018", "grid_Arc5km2018", 0.0, 0.0,
+                700.0, set())
 
 
 if __name__ == "__main__":
