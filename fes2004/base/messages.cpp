@@ -62,8 +62,6 @@ void set_message_handler(fes2004_message_handler call, void* context) {
   handler = {call, call ? context : nullptr};
 }
 
-bool messages_have_handler() { return handler.call != nullptr; }
-
 void divert_messages(int fd) { diverted_fd = fd; }
 
 void replay_messages(int fd) {

@@ -1,6 +1,6 @@
 // The library's messages: WARNING and ERROR lines, all through one sink. A line goes to the
-// handler the calling thread set, else to standard output; in a reader child process, to a
-// file its parent passes on.
+// handler the calling thread set, else to standard output; in a reader process, to a file its
+// owner passes on.
 #pragma once
 
 #include <string>
@@ -16,11 +16,8 @@ void print_error(const std::string& text);
 
 // The handler of the calling thread's lines (nullptr: standard output).
 void set_message_handler(fes2004_message_handler handler, void* context);
-// Whether the calling thread's lines go to a handler.
-bool messages_have_handler();
-
-// From now on this process's lines are appended to the open file `fd` as records (in a child
-// process whose parent has a handler to pass them to).
+// From now on this process's lines are written to the open file `fd` as records (in a reader
+// process, whose owner passes them on to the sink of the thread whose job it serves).
 void divert_messages(int fd);
 // Passes the records of the file `fd`, from its start, to the calling thread's sink in order.
 void replay_messages(int fd);
