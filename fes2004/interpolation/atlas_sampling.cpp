@@ -154,14 +154,24 @@ bool same_axis(const GridAxis& a, const GridAxis& b) {
 
 }  // namespace
 
-// The points on one grid: the grid as the fields on it give it, each point's cell, and the
-// order in which the points are read.
+// The points on one grid: the grid as the fields on it give it, each point's cell, the order
+// in which the points are read, and the blocks they may read, listed for the first wave whose
+// reader asks for them and offered again to the others.
 struct JobPoints::Placement {
   GridAxis lon, lat;
   const MapProjection* projection;
   bool stored_lon_major;
   Cells cells;
   std::vector<std::size_t> order;
+  std::optional<std::vector<NodeBlock>> blocks;
+
+  const std::vector<NodeBlock>& listed_blocks(const WaveField& field) {
+    if (!blocks) {
+      blocks.emplace();
+      list_blocks(field, cells, [this](const NodeBlock& block) { blocks->push_back(block); });
+    }
+    return *blocks;
+  }
 
   bool fits(const WaveField& field) const {
     return same_axis(lon, field.lon()) && same_axis(lat, field.lat()) &&
@@ -174,7 +184,7 @@ JobPoints::JobPoints(const double* lat_deg, const double* lon_deg, std::size_t n
 
 JobPoints::~JobPoints() = default;
 
-const JobPoints::Placement& JobPoints::on_grid_of(const WaveField& field) {
+JobPoints::Placement& JobPoints::on_grid_of(const WaveField& field) {
   for (const auto& placement : placements_) {
     if (placement->fits(field)) return *placement;
   }
@@ -191,10 +201,12 @@ const JobPoints::Placement& JobPoints::on_grid_of(const WaveField& field) {
 
 std::vector<std::optional<WaveConstant>> sample_wave_points(const WaveField& field,
                                                             JobPoints& points) {
-  const JobPoints::Placement& placement = points.on_grid_of(field);
+  JobPoints::Placement& placement = points.on_grid_of(field);
   const Cells& cells = placement.cells;
-  const std::unique_ptr<NodeValues> values = field.start_job(
-      [&](const std::function<void(const NodeBlock&)>& note) { list_blocks(field, cells, note); });
+  const std::unique_ptr<NodeValues> values =
+      field.start_job([&](const std::function<void(const NodeBlock&)>& note) {
+        for (const NodeBlock& block : placement.listed_blocks(field)) note(block);
+      });
   std::vector<std::optional<WaveConstant>> results(points.size());
   for (std::size_t i : placement.order)
     results[i] = sample_wave(field, *values, cells[i], points.lat_deg(i));

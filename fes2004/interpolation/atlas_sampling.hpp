@@ -14,7 +14,8 @@ namespace fes {
 // The points of one job (lat_deg[i], lon_deg[i]) and where they lie on the grids of its waves.
 // The waves of one model share a grid: the points are placed on each distinct grid (same axes,
 // same map projection, same storage order) once per job, not once per wave, so a map
-// projection's conversions run once. One object serves one job on one thread.
+// projection's conversions run once, and so does the listing of the blocks they may read
+// (WaveField::start_job). One object serves one job on one thread.
 class JobPoints {
  public:
   JobPoints(const double* lat_deg, const double* lon_deg, std::size_t n);
@@ -27,7 +28,7 @@ class JobPoints {
 
   struct Placement;
   // The points placed on the grid of `field`: computed at the first wave on that grid.
-  const Placement& on_grid_of(const WaveField& field);
+  Placement& on_grid_of(const WaveField& field);
 
  private:
   const double* lat_deg_;

@@ -194,7 +194,7 @@ TEST(PolarModels, PredictionMatchesTheSameConstantsOnALatitudeLongitudeGrid) {
   EXPECT_GT(largest_m, 0.3);  // a tide, not two empty series
 }
 
-// One projection converts on many threads at once, each call with its own PROJ context.
+// One projection converts on many threads at once, its PROJ operation serving one at a time.
 TEST(MapProjection, ConvertsOnManyThreadsAtOnce) {
   const fes::PolarModel* cats = fes::polar_model_named("hf.CATS2008.out");
   ASSERT_NE(cats, nullptr);

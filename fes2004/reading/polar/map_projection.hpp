@@ -2,17 +2,22 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace fes {
 
 // A projection given as a PROJ string whose x and y come out in km. PROJ's objects serve one
-// thread at a time: every conversion makes its own context and operation and frees them
-// before it returns, so one MapProjection serves any number of threads at once.
+// thread at a time: the projection's PROJ context and operation, made once (making them reads
+// PROJ's database), serve one conversion at a time, the others waiting.
 class MapProjection {
  public:
   // Throws AtlasError when PROJ does not accept `definition`.
   explicit MapProjection(std::string definition);
+  ~MapProjection();
+  MapProjection(const MapProjection&) = delete;
+  MapProjection& operator=(const MapProjection&) = delete;
 
   const std::string& definition() const { return definition_; }
 
@@ -22,7 +27,11 @@ class MapProjection {
                double* y_km) const;
 
  private:
+  struct Conversion;
+
   std::string definition_;
+  std::unique_ptr<Conversion> conversion_;
+  mutable std::mutex converting_;
 };
 
 }  // namespace fes
