@@ -90,35 +90,35 @@ void BM_OnePointCallFunction(benchmark::State& state, const std::string& path) {
   }
 }
 
-BENCHMARK_CAPTURE(BM_OnePointConstants, classic, kClassic)
-    ->Iterations(10000)
-    ->Threads(1)
-    ->Threads(2)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_OnePointDay, classic, kClassic)
-    ->Iterations(10000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_OnePointCallFunction, classic, kClassic)
-    ->Iterations(1000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_OnePointConstants, netcdf4, kNetcdf4)
-    ->Iterations(10000)
-    ->Threads(1)
-    ->Threads(2)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_OnePointDay, netcdf4, kNetcdf4)
-    ->Iterations(10000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_OnePointCallFunction, netcdf4, kNetcdf4)
-    ->Iterations(100)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// The same calls on each atlas; `call_function_calls` of the extraction that opens the atlas
+// each time, in `call_function_unit`.
+void register_atlas(const std::string& name, const std::string& path, int call_function_calls,
+                    benchmark::TimeUnit call_function_unit) {
+  benchmark::RegisterBenchmark(("BM_OnePointConstants/" + name).c_str(), BM_OnePointConstants, path)
+      ->Iterations(10000)
+      ->Threads(1)
+      ->Threads(2)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("BM_OnePointDay/" + name).c_str(), BM_OnePointDay, path)
+      ->Iterations(10000)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("BM_OnePointCallFunction/" + name).c_str(), BM_OnePointCallFunction,
+                               path)
+      ->Iterations(call_function_calls)
+      ->Unit(call_function_unit)
+      ->UseRealTime();
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  register_atlas("classic", kClassic, 1000, benchmark::kMicrosecond);
+  register_atlas("netcdf4", kNetcdf4, 100, benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

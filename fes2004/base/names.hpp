@@ -26,6 +26,11 @@ constexpr bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
+// `text` starts with `prefix`, but for the case of letters.
+inline bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && same_name(text.substr(0, prefix.size()), prefix);
+}
+
 // `text` ends with `suffix`, but for the case of letters.
 inline bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() &&

@@ -16,10 +16,9 @@ struct PointWaves {
 };
 
 // The constants at each of n points of the atlas waves `which` (indices into `waves`, an
-// atlas's waves),
-// the whole job read at once (see sample_wave_points). A wave with no valid node near a point
-// is left out of its `known`, after one WARNING line naming the point (and the waves, unless
-// none is known) and what they are taken as: NaN with `unknown_as_nan`, else 0; these lines
+// atlas's waves), the whole job read at once (see sample_wave_points). A wave with no valid node
+// near a point is left out of its `known`, after one WARNING line naming the point (and the waves,
+// unless none is known) and what they are taken as: NaN with `unknown_as_nan`, else 0; these lines
 // come in the order of the points.
 std::vector<PointWaves> extract_points(const std::vector<AtlasWave>& waves,
                                        const std::vector<std::size_t>& which, const double* lat_deg,

@@ -76,7 +76,7 @@ std::string projection_in_km(const NetcdfFile& file, const std::string& stated) 
     if (lower == "+proj=longlat" || lower == "+proj=latlong" || lower == "+proj=lonlat")
       file.fail("has x and y coordinates, but its projection '" + stated +
                 "' is longitude and latitude");
-    if (lower == "+type=crs" || lower.rfind("+units=", 0) == 0 || lower.rfind("+to_meter=", 0) == 0)
+    if (lower == "+type=crs" || starts_with(word, "+units=") || starts_with(word, "+to_meter="))
       continue;
     out += word + " ";
   }

@@ -20,23 +20,21 @@ const std::vector<std::string> kLatNames = {"lat_z"};
 // A file of a release: elevations h_* or hf.*, transports u_* or uv.*, grid files grid*. Other
 // names holding "tpxo" are not (TPXO9_atlas_v5.nc of the Tide Model Driver 3.0 holds a model).
 bool is_tpxo_netcdf(const std::string& name) {
-  const std::string lower = lowercase(name);
   bool release = false;
   for (const char* prefix : {"h_", "hf.", "u_", "uv.", "grid"})
-    release = release || lower.rfind(prefix, 0) == 0;
-  return release && ends_with(name, ".nc") && lower.find("tpxo") != std::string::npos;
+    release = release || starts_with(name, prefix);
+  return release && ends_with(name, ".nc") && lowercase(name).find("tpxo") != std::string::npos;
 }
 
 bool is_grid_file(const std::string& name) {
-  return is_tpxo_netcdf(name) && lowercase(name).rfind("grid", 0) == 0;
+  return is_tpxo_netcdf(name) && starts_with(name, "grid");
 }
 
 // The wave of an elevation file's name (h_<wave>_... or hf.<wave>_...), "" for other files.
 std::string elevation_wave(const std::string& name) {
-  const std::string lower = lowercase(name);
   std::size_t start = 0;
-  if (lower.rfind("h_", 0) == 0) start = 2;
-  if (lower.rfind("hf.", 0) == 0) start = 3;
+  if (starts_with(name, "h_")) start = 2;
+  if (starts_with(name, "hf.")) start = 3;
   if (start == 0) return "";
   const std::size_t end = name.find('_', start);
   return end == std::string::npos ? "" : name.substr(start, end - start);

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool named(const std::string& path, const char* prefix) {
-  return lowercase(fs::path(path).filename().string()).rfind(prefix, 0) == 0;
+  return starts_with(fs::path(path).filename().string(), prefix);
 }
 
 // Whether the argument is an OTIS model at all: never throws, opens no file with netCDF-C.

@@ -135,8 +135,7 @@ bool is_atlas_binary_name(const std::string& path) {
 }
 
 bool starts_with_name(const fs::path& path, const char* prefix) {
-  const std::string name = lowercase(path.filename().string());
-  return name.rfind(prefix, 0) == 0;
+  return starts_with(path.filename().string(), prefix);
 }
 
 bool is_netcdf_name(const fs::path& path) { return ends_with(path.filename().string(), ".nc"); }
