@@ -94,7 +94,7 @@ FES2004_EXPORT int fes2004_extraction(const char* atlas_path, int n, const doubl
                                       int flag) {
   if (const auto result = fes::extraction_early_result(n, lat_deg, lon_deg, amplitude, phase))
     return *result;
-  const auto open = fes::OpenAtlas::open(atlas_path, false);
+  const auto open = fes::OpenAtlas::open_guarded(atlas_path);
   if (!open) return 1;
   return fes::extract_constants(*open, n, lat_deg, lon_deg, amplitude, phase, unknown_as_nan(flag));
 }
@@ -105,7 +105,7 @@ FES2004_EXPORT int fes2004_prediction(const char* atlas_path, int date_reference
   if (const auto result =
           fes::prediction_early_result(count, lat_deg, lon_deg, time_hours, elevation_m))
     return *result;
-  const auto open = fes::OpenAtlas::open(atlas_path, false);
+  const auto open = fes::OpenAtlas::open_guarded(atlas_path);
   if (!open) return 1;
   return fes::predict_elevations(*open, date_reference_code, count, lat_deg, lon_deg, time_hours,
                                  nullptr, elevation_m, unknown_as_nan(flag));

@@ -52,6 +52,7 @@ std::unique_ptr<NodeValues> KeptNodesField::start_job(const BlockLister& list) c
   // A job of more nodes than are kept is read as it comes, in the memory the field takes.
   if (listed_nodes > max_nodes_) return offer(blocks);
   Nodes job;
+  std::unique_lock<std::mutex> kept_now(kept_lock_);
   for (const NodeBlock& block : blocks) {
     bool all_kept = true;
     for (long j = 0; j < block.lat_count; ++j) {
@@ -67,6 +68,7 @@ std::unique_ptr<NodeValues> KeptNodesField::start_job(const BlockLister& list) c
     }
     if (!all_kept) lacking.push_back(block);
   }
+  kept_now.unlock();
   if (!lacking.empty()) {
     const std::unique_ptr<NodeValues> values = offer(lacking);
     std::optional<WaveConstant> out[kMaxBlockSide * kMaxBlockSide];
@@ -78,6 +80,7 @@ std::unique_ptr<NodeValues> KeptNodesField::start_job(const BlockLister& list) c
                       out[j * block.lon_count + i]);
     }
   }
+  kept_now.lock();
   if (kept_.size() + job.size() > max_nodes_) kept_.clear();
   kept_.insert(job.begin(), job.end());
   return std::make_unique<JobNodes>(axis, std::move(job));

@@ -22,6 +22,16 @@
 
 namespace fes {
 
+// An open atlas: the waves read through fields that keep the nodes of the jobs
+// (KeptNodesField) when its files are read chunk by chunk, else as the atlas has them.
+struct HeldAtlas {
+  std::unique_ptr<const Atlas> atlas;
+  std::vector<AtlasWave> kept_waves;
+  const std::vector<AtlasWave>& waves() const {
+    return kept_waves.empty() ? atlas->waves() : kept_waves;
+  }
+};
+
 namespace {
 
 static_assert(std::is_trivially_copyable_v<WaveConstant>,
@@ -152,12 +162,35 @@ bool take_array(const std::vector<char>& bytes, std::size_t& offset, std::vector
   return true;
 }
 
+// The reading a reader process sent, whole and consistent: offsets from 0 that never
+// decrease and end at the values' count, constituents of the table, at most one value of
+// each wave read per point. false for anything else (a reader misled by a damaged file).
 bool from_bytes(const std::vector<char>& bytes, std::size_t n, AtlasReading& reading) {
   std::size_t offset = 0;
-  return take_array(bytes, offset, reading.constituents) &&
-         take_array(bytes, offset, reading.first) && take_array(bytes, offset, reading.known) &&
-         offset == bytes.size() && reading.first.size() == n + 1 &&
-         reading.first.back() == reading.known.size();
+  if (!take_array(bytes, offset, reading.constituents) ||
+      !take_array(bytes, offset, reading.first) || !take_array(bytes, offset, reading.known) ||
+      offset != bytes.size() || reading.first.size() != n + 1 || reading.first.front() != 0 ||
+      reading.first.back() != reading.known.size() ||
+      !std::is_sorted(reading.first.begin(), reading.first.end()))
+    return false;
+  const std::size_t table = constituents().size();
+  const auto read = [&](int constituent) {
+    return std::find(reading.constituents.begin(), reading.constituents.end(), constituent) !=
+           reading.constituents.end();
+  };
+  for (int constituent : reading.constituents)
+    if (constituent < 0 || static_cast<std::size_t>(constituent) >= table) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (reading.first[i + 1] - reading.first[i] > reading.constituents.size()) return false;
+  return std::all_of(reading.known.begin(), reading.known.end(),
+                     [&](const WaveConstant& value) { return read(value.constituent); });
+}
+
+// The most bytes a reading of n points can take: every wave of the table at every point.
+std::size_t reading_bytes_bound(std::size_t n) {
+  const std::size_t table = constituents().size();
+  return 3 * sizeof(std::uint64_t) + table * sizeof(int) + (n + 1) * sizeof(std::size_t) +
+         n * table * sizeof(WaveConstant);
 }
 
 // A job as its reader process is sent it: whether it prints the atlas's lines, whether it takes
@@ -203,25 +236,19 @@ bool from_bytes(const std::vector<char>& bytes, ReaderJob& job) {
   return offset == bytes.size() && job.lat_deg.size() == job.lon_deg.size();
 }
 
-// An open atlas as its reader process holds it: the waves read through fields that keep the
-// nodes of the jobs (KeptNodesField).
-struct HeldAtlas {
-  std::unique_ptr<const Atlas> atlas;
-  std::vector<AtlasWave> kept_waves;
-};
-
-std::shared_ptr<HeldAtlas> hold(std::unique_ptr<const Atlas> atlas) {
+std::shared_ptr<HeldAtlas> hold(std::unique_ptr<const Atlas> atlas, bool keep_nodes) {
   auto held = std::make_shared<HeldAtlas>();
   const std::size_t per_wave = kKeptNodesPerAtlas / std::max<std::size_t>(atlas->waves().size(), 1);
-  for (const AtlasWave& wave : atlas->waves())
-    held->kept_waves.push_back(
-        {wave.constituent, wave.name, std::make_unique<KeptNodesField>(*wave.field, per_wave)});
+  if (keep_nodes)
+    for (const AtlasWave& wave : atlas->waves())
+      held->kept_waves.push_back(
+          {wave.constituent, wave.name, std::make_unique<KeptNodesField>(*wave.field, per_wave)});
   held->atlas = std::move(atlas);
   return held;
 }
 
-// What the reader process of the atlas at `path` does with a job: opens the atlas at its
-// first job, or again after a job that could not, and reads the job's waves at its points.
+}  // namespace
+
 ServeJob serve_atlas_jobs(const std::string& path) {
   return [path, held = std::shared_ptr<HeldAtlas>()](const JobBytes& request,
                                                      JobBytes& reply) mutable {
@@ -232,8 +259,8 @@ ServeJob serve_atlas_jobs(const std::string& path) {
     }
     AtlasReading reading;
     const int read = reported(path, [&] {
-      if (!held) held = hold(open_here(path, job.print_warnings));
-      read_job(*held->atlas, held->kept_waves, job.choice, job.lat_deg.data(), job.lon_deg.data(),
+      if (!held) held = hold(open_here(path, job.print_warnings), false);
+      read_job(*held->atlas, held->waves(), job.choice, job.lat_deg.data(), job.lon_deg.data(),
                job.lat_deg.size(), reading, job.unknown_as_nan);
     });
     if (read == 0) reply = to_bytes(reading);
@@ -241,40 +268,44 @@ ServeJob serve_atlas_jobs(const std::string& path) {
   };
 }
 
-}  // namespace
+std::unique_ptr<OpenAtlas> OpenAtlas::open(const char* atlas_path) {
+  return open(atlas_path, false);
+}
 
-std::unique_ptr<OpenAtlas> OpenAtlas::open(const char* atlas_path, bool check_now) {
+std::unique_ptr<OpenAtlas> OpenAtlas::open_guarded(const char* atlas_path) {
+  return open(atlas_path, true);
+}
+
+std::unique_ptr<OpenAtlas> OpenAtlas::open(const char* atlas_path, bool guarded) {
   if (!atlas_path) {
     print_error("no tide atlas path given");
     return nullptr;
   }
   std::unique_ptr<OpenAtlas> opened(new OpenAtlas(atlas_path));
   const std::string& path = opened->path_;
+  // Files read chunk by chunk (NetCDF-4, HDF5) are those a reader process guards.
   const AtlasSurvey files = survey(path);
-  if (!files.need_child) {
+  if (!guarded || !files.need_child) {
     const int result = reported(path, [&] {
-      opened->atlas_ = open_here(path, true);
-      opened->constituents_ = held_constituents(*opened->atlas_);
+      opened->held_ = hold(open_here(path, true), files.need_child);
+      opened->constituents_ = held_constituents(*opened->held_->atlas);
     });
     return result == 0 ? std::move(opened) : nullptr;
   }
-  opened->reader_ = std::make_unique<ReaderProcess>(path, serve_atlas_jobs(path));
+  const std::optional<std::string> program = installed_reader_program();
+  opened->reader_ = std::make_unique<ReaderProcess>(
+      path, ReaderProgram{program.value_or(""), {path}}, serve_atlas_jobs(path));
   opened->reader_bytes_ = files.bytes;
   opened->warnings_due_ = true;
-  if (!check_now) return opened;
-  // The first job, at no point: the atlas opened, its lines printed, its waves listed.
-  AtlasReading reading;
-  if (opened->read_in_reader(WaveChoice{}, nullptr, nullptr, 0, reading, false) != 0)
-    return nullptr;
-  opened->constituents_ = std::move(reading.constituents);
   return opened;
 }
 
 int OpenAtlas::read(const WaveChoice& choice, const double* lat_deg, const double* lon_deg,
                     std::size_t n, AtlasReading& reading, bool unknown_as_nan) const {
-  if (atlas_)
+  if (held_)
     return reported(path_, [&] {
-      read_job(*atlas_, atlas_->waves(), choice, lat_deg, lon_deg, n, reading, unknown_as_nan);
+      read_job(*held_->atlas, held_->waves(), choice, lat_deg, lon_deg, n, reading,
+               unknown_as_nan);
     });
   return read_in_reader(choice, lat_deg, lon_deg, n, reading, unknown_as_nan);
 }
@@ -293,7 +324,9 @@ int OpenAtlas::read_in_reader(const WaveChoice& choice, const double* lat_deg,
   {
     const std::lock_guard<std::mutex> one_job_at_a_time(jobs_);
     job.print_warnings = std::exchange(warnings_due_, false);
-    if (reader_->run(to_bytes(job), job_limit_s(reader_bytes_, n), reply) != 0) return 1;
+    if (reader_->run(to_bytes(job), job_limit_s(reader_bytes_, n), reading_bytes_bound(n),
+                     reply) != 0)
+      return 1;
   }
   if (!from_bytes(reply, n, reading)) {
     print_error(atlas_message(path_, "its reader sent values that do not hold together"));

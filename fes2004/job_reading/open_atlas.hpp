@@ -1,5 +1,6 @@
 // An atlas opened once and read for any number of jobs (the points of one call), from any
-// number of threads at once, each job's values read in this process or in its reader process.
+// number of threads at once, each job's values read in this process or, for a caller that
+// asks it, in a reader process.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,8 @@
 #include "tide_model/inference.hpp"
 
 namespace fes {
+
+struct HeldAtlas;
 
 // The waves a job read and those known at each of its points.
 struct AtlasReading {
@@ -42,19 +45,21 @@ constexpr double kReadingSecondsPerPoint = 0.01;
 class OpenAtlas {
  public:
   // Opens the atlas `atlas_path` names (waves named as the constituent table knows them) and
-  // prints its WARNING lines. Atlases in the classic formats, which are checked before
-  // netCDF-C reads them, are opened here once: their family found, files listed, headers and
-  // grids read. An atlas with a file in a NetCDF-4 (HDF5) or unknown format is opened by its
-  // reader process (ReaderProcess), which keeps it open and reads every job: with `check_now`
-  // that process starts here, its first job printing the lines and listing the waves;
-  // without, it starts with the first job, which prints them. Returns nullptr after one ERROR
-  // line naming the file at fault.
-  static std::unique_ptr<OpenAtlas> open(const char* atlas_path, bool check_now = true);
+  // prints its WARNING lines: its family found, files listed, headers and grids read, all in
+  // this process, which reads every job. Returns nullptr after one ERROR line naming the file
+  // at fault.
+  static std::unique_ptr<OpenAtlas> open(const char* atlas_path);
+
+  // The same, except that an atlas with a file in a NetCDF-4 (HDF5) or unknown format is
+  // opened and read by a reader process (ReaderProcess, running the installed reader
+  // program), which a crash or a hang of HDF5 on a damaged file cannot take down with this
+  // process. That process starts with the first job, which prints the atlas's lines.
+  static std::unique_ptr<OpenAtlas> open_guarded(const char* atlas_path);
 
   const std::string& path() const { return path_; }
 
   // The constituents of the waves the atlas holds, in the atlas's order (empty for an atlas
-  // read by a reader process and opened without `check_now`).
+  // read by a reader process).
   const std::vector<int>& constituents() const { return constituents_; }
 
   // Reads the waves `choice` picks at the n points (lat_deg[i], lon_deg[i]) with
@@ -68,16 +73,21 @@ class OpenAtlas {
 
  private:
   explicit OpenAtlas(std::string path) : path_(std::move(path)) {}
+  static std::unique_ptr<OpenAtlas> open(const char* atlas_path, bool guarded);
   int read_in_reader(const WaveChoice& choice, const double* lat_deg, const double* lon_deg,
                      std::size_t n, AtlasReading& reading, bool unknown_as_nan) const;
 
   std::string path_;
-  std::unique_ptr<const Atlas> atlas_;     // an atlas read here
+  std::shared_ptr<const HeldAtlas> held_;  // an atlas read here
   std::unique_ptr<ReaderProcess> reader_;  // an atlas read by a reader process
   std::uintmax_t reader_bytes_ = 0;        // the size of that atlas's files
   std::vector<int> constituents_;
   mutable std::mutex jobs_;            // one job at a time in the reader process
   mutable bool warnings_due_ = false;  // the next job prints the atlas's lines (under jobs_)
 };
+
+// What the reader program does with the jobs of the atlas at `path`: opens the atlas at its
+// first job, or again after a job that could not, and reads the job's waves at its points.
+ServeJob serve_atlas_jobs(const std::string& path);
 
 }  // namespace fes

@@ -2,11 +2,17 @@
 // job's time.
 #include "job_reading/reader_process.hpp"
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,14 +25,18 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <mutex>
-#include <thread>
+#include <filesystem>
 #include <utility>
 
 #include "base/atlas_error.hpp"
 #include "base/file_in_hand.hpp"
 #include "base/messages.hpp"
-#include "reading/netcdf/netcdf_file.hpp"
+
+extern char** environ;
+
+#ifndef P_PIDFD
+#define P_PIDFD 3  // waitid's id type for a process file descriptor (Linux 5.4)
+#endif
 
 namespace fes {
 
@@ -34,15 +44,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The descriptors a reader program is started with: the socket of its jobs, the file of its
+// lines, the memory of the file it has in hand.
+constexpr int kSocketFd = 3;
+constexpr int kRelayFd = 4;
+constexpr int kNoteFd = 5;
+
 // Room for the path of the file the reader is reading.
 constexpr std::size_t kFileNoteBytes = 4096;
 
 // Exit status of a reader that could not send its reply.
 constexpr int kSendFailed = 4;
 
-// How long past a job's time the reader ends itself, should this process be gone and not
-// there to stop it (a reader outlives the thread that started it, so it cannot ask the
-// system to end it with its parent, which means that thread).
+// How long past a job's time the reader ends itself, should this process be stopped and
+// not there to end it.
 constexpr unsigned kOrphanGraceSeconds = 10;
 
 // A job as the reader receives it: the size of the request, then the request; the reply:
@@ -56,12 +71,15 @@ struct ReplyHead {
   std::uint64_t bytes;
 };
 
+int pidfd_open(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+void pidfd_kill(int pidfd) { ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0); }
+
 int milliseconds_left(Clock::time_point deadline) {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left <= 0 ? 0 : left >= INT_MAX ? INT_MAX : static_cast<int>(left);
 }
-
 // How the bytes of a job went: all of them, the other end closed, past the deadline, or (for
 // a reply) too large to be held.
 enum class Passed { kAll, kEnded, kLate, kNoRoom };
@@ -107,86 +125,54 @@ bool reader_pass(int fd, bool sending, void* data, std::size_t bytes) {
   return true;
 }
 
-// The reader process: serves jobs until the socket closes, then ends without running the
-// exit handlers of the process it was forked from.
-[[noreturn]] void serve_jobs(int fd, const ServeJob& serve) {
-  const rlimit no_core{0, 0};  // a crash leaves no core file behind in the user's folder
-  ::setrlimit(RLIMIT_CORE, &no_core);
-  // Its own end of a job's time ends it, whatever the program it was forked from does with
-  // SIGALRM.
-  ::signal(SIGALRM, SIG_DFL);
-  sigset_t alarm_signal;
-  sigemptyset(&alarm_signal);
-  sigaddset(&alarm_signal, SIGALRM);
-  ::pthread_sigmask(SIG_UNBLOCK, &alarm_signal, nullptr);
-  JobBytes request, reply;
-  for (;;) {
-    RequestHead head{};
-    if (!reader_pass(fd, false, &head, sizeof head)) ::_exit(0);
-    try {
-      request.resize(head.bytes);
-    } catch (const std::exception&) {  // no room for the job
-      ::_exit(kSendFailed);
-    }
-    if (!reader_pass(fd, false, request.data(), request.size())) ::_exit(0);
-    ::alarm(static_cast<unsigned>(std::min<std::uint64_t>(head.alarm_s, UINT_MAX)));
-    reply.clear();
-    const bool sent_values = serve(request, reply) == 0;
-    ::alarm(0);
-    if (!sent_values) reply.clear();
-    ReplyHead out{sent_values ? 0u : 1u, reply.size()};
-    if (!reader_pass(fd, true, &out, sizeof out) ||
-        !reader_pass(fd, true, reply.data(), reply.size()))
-      ::_exit(kSendFailed);
-  }
-}
-
 std::string seconds_text(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.0f", seconds);
   return text;
 }
 
-// How the reader ended, as waitpid tells it.
+// How the reader ended.
 struct Reaped {
-  std::optional<int> status;  // none when waitpid failed
+  std::optional<int> status;  // as waitpid gives it; none when waitid failed
   int error = 0;              // the errno of that failure
   bool killed_late = false;   // killed here once the deadline passed
 };
 
 // Waits for the reader, which has closed its socket or been killed already (`killed`); kills
-// it once the deadline passes.
-Reaped reap(pid_t pid, Clock::time_point deadline, bool killed) {
+// it once the deadline passes. Another part of this program may reap it first (a handler of
+// SIGCHLD, a wait for any child): its status is then not to be had.
+Reaped reap(int pidfd, Clock::time_point deadline, bool killed) {
   Reaped reaped;
-  auto pause = std::chrono::milliseconds(1);
   for (;;) {
-    int status = 0;
-    const pid_t done = ::waitpid(pid, &status, killed ? 0 : WNOHANG);
-    if (done == pid) {
-      reaped.status = status;
+    if (!killed) {
+      pollfd ended{pidfd, POLLIN, 0};
+      const int polled = ::poll(&ended, 1, milliseconds_left(deadline));
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled == 0) {
+        pidfd_kill(pidfd);
+        killed = reaped.killed_late = true;
+      }
+    }
+    siginfo_t info{};
+    if (::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd), &info, WEXITED) == 0) {
+      reaped.status = info.si_code == CLD_EXITED ? W_EXITCODE(info.si_status, 0)
+                                                 : W_EXITCODE(0, info.si_status);
       return reaped;
     }
-    if (done < 0 && errno != EINTR) {
+    if (errno != EINTR) {
       reaped.error = errno;
       return reaped;
-    }
-    if (!killed && Clock::now() >= deadline) {
-      killed = reaped.killed_late = true;
-      ::kill(pid, SIGKILL);
-    } else if (!killed && done == 0) {
-      std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
   }
 }
 
 // How a job the reader did not answer ended.
-enum class Outcome { kLate, kSignal, kNoValues, kNoStatus };
+enum class Outcome { kLate, kSignal, kNoValues, kNoStatus, kTooLong };
 
 Outcome outcome_of(Passed passed, const Reaped& reaped) {
   if (passed == Passed::kLate || reaped.killed_late) return Outcome::kLate;
+  if (passed == Passed::kNoRoom) return Outcome::kTooLong;  // killed here for it
   if (!reaped.status) return Outcome::kNoStatus;
-  if (passed == Passed::kNoRoom) return Outcome::kNoValues;  // killed here for it
   if (WIFSIGNALED(*reaped.status)) return Outcome::kSignal;
   return Outcome::kNoValues;
 }
@@ -209,24 +195,95 @@ int report(Outcome outcome, const Reaped& reaped, const std::string& file, doubl
                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
       break;
     case Outcome::kNoStatus:
-      print_error(at_fault + "how its reader process ended cannot be known (waitpid: " +
+      print_error(at_fault + "how its reader process ended cannot be known (waitid: " +
                   std::strerror(reaped.error) + ")");
+      break;
+    case Outcome::kTooLong:
+      print_error(at_fault + "its reader claimed more values than the job can have, and was " +
+                  "stopped; the file may be damaged");
       break;
   }
   return 1;
 }
 
+// The path of the module (shared library or program) holding this code.
+std::optional<std::filesystem::path> this_module() {
+  Dl_info info{};
+  link_map* module = nullptr;
+  if (::dladdr1(reinterpret_cast<void*>(&installed_reader_program), &info,
+                reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0)
+    return std::nullopt;
+  // The program itself has no name in the link map.
+  if (!module || !module->l_name || module->l_name[0] == '\0') {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::nullopt : std::optional<std::filesystem::path>(program);
+  }
+  return std::filesystem::path(module->l_name);
+}
+
+// Closes the descriptors given, those of them that are open.
+void close_all(std::initializer_list<int> fds) {
+  for (int fd : fds)
+    if (fd >= 0) ::close(fd);
+}
+
+// Starts `program` with `fds` as its descriptors 3, 4, 5..., standard input from /dev/null,
+// standard output and error kept, no other descriptor, every signal's default action and none
+// blocked. Returns posix_spawn's error.
+int spawn(const ReaderProgram& program, const std::vector<int>& fds, pid_t& pid) {
+  std::vector<std::string> words = {program.path};
+  words.insert(words.end(), program.arguments.begin(), program.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawnattr_init(&attributes);
+  ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  for (std::size_t k = 0; k < fds.size(); ++k)
+    ::posix_spawn_file_actions_adddup2(&actions, fds[k], kSocketFd + static_cast<int>(k));
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, kSocketFd + static_cast<int>(fds.size()));
+  sigset_t every, none;
+  sigfillset(&every);
+  sigemptyset(&none);
+  ::posix_spawnattr_setsigdefault(&attributes, &every);
+  ::posix_spawnattr_setsigmask(&attributes, &none);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  const int error = ::posix_spawn(&pid, program.path.c_str(), &actions, &attributes, argv.data(),
+                                  environ);
+  ::posix_spawnattr_destroy(&attributes);
+  ::posix_spawn_file_actions_destroy(&actions);
+  return error;
+}
+
 }  // namespace
 
-ReaderProcess::ReaderProcess(std::string atlas_path, ServeJob serve)
-    : atlas_path_(std::move(atlas_path)), serve_(std::move(serve)) {}
+std::optional<std::string> installed_reader_program() {
+  const std::optional<std::filesystem::path> module = this_module();
+  if (!module) return std::nullopt;
+  const std::filesystem::path folder = module->parent_path();
+  for (const std::filesystem::path& place :
+       {folder / "fes2004" / "fes2004-reader", folder / ".." / "lib" / "fes2004" / "fes2004-reader"})
+    if (::access(place.c_str(), X_OK) == 0) return place.string();
+  return std::nullopt;
+}
+
+ReaderProcess::ReaderProcess(std::string atlas_path, ReaderProgram program, ServeJob serve_here)
+    : atlas_path_(std::move(atlas_path)),
+      program_(std::move(program)),
+      serve_here_(std::move(serve_here)) {}
 
 ReaderProcess::~ReaderProcess() {
   if (pid_ > 0 && owner_ == ::getpid()) {
-    // Killed rather than told: another reader forked since holds a copy of this socket, so
-    // the reader would not see it close.
-    ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    // Killed rather than told: a copy of this program forked since holds a copy of the
+    // socket, so the reader would not see it close.
+    pidfd_kill(pidfd_);
+    siginfo_t info{};
+    while (::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd_), &info, WEXITED) <
+               0 &&
+           errno == EINTR) {
     }
   }
   let_go();
@@ -239,57 +296,56 @@ bool ReaderProcess::serving() {
     let_go();
     return false;
   }
-  if (::waitpid(pid_, nullptr, WNOHANG) == 0) return true;
-  let_go();  // ended between jobs, reaped now or by the system already
+  siginfo_t info{};
+  if (::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd_), &info,
+               WEXITED | WNOHANG) == 0 &&
+      info.si_pid == 0)
+    return true;
+  let_go();  // ended between jobs, reaped now or by another part of the program already
   return false;
 }
 
 std::optional<ReaderProcess::StartFailure> ReaderProcess::start() {
-  void* note =
-      ::mmap(nullptr, kFileNoteBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (note == MAP_FAILED) return StartFailure{"mmap", errno};
-  int pair[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-    const int error = errno;
-    ::munmap(note, kFileNoteBytes);
-    return StartFailure{"socketpair", error};
-  }
+  if (program_.path.empty()) return StartFailure{"fes2004-reader", ENOENT};
+  int pair[2] = {-1, -1};
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+    return StartFailure{"socketpair", errno};
   // The reader's lines reach the sink of the thread whose job it serves through a file this
-  // process replays after each job.
+  // process replays after each job; the file it has in hand, through memory both map.
   const int relay = ::memfd_create("fes2004-messages", MFD_CLOEXEC);
-  if (relay < 0) {
+  const int note_fd = relay < 0 ? -1 : ::memfd_create("fes2004-file-in-hand", MFD_CLOEXEC);
+  void* note = MAP_FAILED;
+  if (note_fd >= 0 && ::ftruncate(note_fd, kFileNoteBytes) == 0)
+    note = ::mmap(nullptr, kFileNoteBytes, PROT_READ | PROT_WRITE, MAP_SHARED, note_fd, 0);
+  if (note == MAP_FAILED) {
     const int error = errno;
-    ::close(pair[0]);
-    ::close(pair[1]);
-    ::munmap(note, kFileNoteBytes);
-    return StartFailure{"memfd_create", error};
+    close_all({pair[0], pair[1], relay, note_fd});
+    return StartFailure{relay < 0 ? "memfd_create" : "mmap", error};
   }
-  // The reader starts with the forking thread alone: the locks of netCDF-C and of standard
-  // output are taken first, so that it finds them as no other thread was changing them.
-  std::unique_lock<std::recursive_mutex> netcdf(netcdf_calls());
-  flockfile(stdout);
-  std::fflush(stdout);  // else a flush in the reader would print what is buffered once more
-  const pid_t pid = ::fork();
-  const int fork_error = errno;
-  funlockfile(stdout);
-  if (pid == 0) {
-    netcdf.release();
-    renew_netcdf_calls_after_fork();
-    ::close(pair[0]);
-    keep_file_in_hand_at(static_cast<char*>(note), kFileNoteBytes);
-    divert_messages(relay);
-    serve_jobs(pair[1], serve_);
+  // Copies above the reader's own numbers, so that placing one cannot overwrite another.
+  std::vector<int> given;
+  for (int fd : {pair[1], relay, note_fd}) given.push_back(::fcntl(fd, F_DUPFD_CLOEXEC, 10));
+  pid_t pid = -1;
+  int error = std::count(given.begin(), given.end(), -1) > 0 ? errno : 0;
+  const char* call = error ? "fcntl" : "posix_spawn";
+  if (!error) error = spawn(program_, given, pid);
+  close_all({pair[1], note_fd, given[0], given[1], given[2]});
+  const int pidfd = error ? -1 : pidfd_open(pid);
+  if (!error && pidfd < 0) {  // a system without process descriptors (Linux before 5.3)
+    error = errno;
+    call = "pidfd_open";
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
   }
-  netcdf.unlock();
-  ::close(pair[1]);
-  if (pid < 0) {
-    ::close(pair[0]);
-    ::close(relay);
+  if (error) {
+    close_all({pair[0], relay});
     ::munmap(note, kFileNoteBytes);
-    return StartFailure{"fork", fork_error};
+    return StartFailure{call, error};
   }
   pid_ = pid;
   owner_ = ::getpid();
+  pidfd_ = pidfd;
   socket_ = pair[0];
   relay_ = relay;
   note_ = static_cast<char*>(note);
@@ -303,24 +359,24 @@ void ReaderProcess::pass_on_messages() {
 }
 
 void ReaderProcess::let_go() {
-  if (socket_ >= 0) ::close(socket_);
-  if (relay_ >= 0) ::close(relay_);
+  close_all({socket_, relay_, pidfd_});
   if (note_) ::munmap(note_, kFileNoteBytes);
   pid_ = owner_ = -1;
-  socket_ = relay_ = -1;
+  socket_ = relay_ = pidfd_ = -1;
   note_ = nullptr;
 }
 
-int ReaderProcess::run(const JobBytes& request, double limit_s, JobBytes& reply) {
+int ReaderProcess::run(const JobBytes& request, double limit_s, std::size_t max_reply_bytes,
+                       JobBytes& reply) {
   reply.clear();
   if (!serving()) {
     if (const std::optional<StartFailure> failure = start()) {
-      print_warning(atlas_message(atlas_path_, std::string("no reader process can be started (") +
+      print_warning(atlas_message(atlas_path_, "no reader process can be started (" +
                                                    failure->call + ": " +
                                                    std::strerror(failure->error) +
                                                    "); it is read in this process, unprotected " +
                                                    "from a crash of the reader"));
-      const int result = serve_(request, reply);
+      const int result = serve_here_(request, reply);
       if (result != 0) reply.clear();
       return result;
     }
@@ -336,11 +392,15 @@ int ReaderProcess::run(const JobBytes& request, double limit_s, JobBytes& reply)
            {{&head, sizeof head}, {const_cast<char*>(request.data()), request.size()}}, deadline);
   if (passed == Passed::kAll) passed = pass(socket_, false, {{&answer, sizeof answer}}, deadline);
   if (passed == Passed::kAll) {
-    try {
-      reply.resize(answer.bytes);
-      passed = pass(socket_, false, {{reply.data(), reply.size()}}, deadline);
-    } catch (const std::exception&) {  // no room for the values
+    if (answer.bytes > max_reply_bytes || answer.status > 1) {
       passed = Passed::kNoRoom;
+    } else {
+      try {
+        reply.resize(answer.bytes);
+        passed = pass(socket_, false, {{reply.data(), reply.size()}}, deadline);
+      } catch (const std::exception&) {  // no room for the values
+        passed = Passed::kNoRoom;
+      }
     }
   }
   if (passed == Passed::kAll) {
@@ -350,12 +410,44 @@ int ReaderProcess::run(const JobBytes& request, double limit_s, JobBytes& reply)
   // The reader failed the job: stopped, reaped, reported; the next job starts another.
   reply.clear();
   const bool killed = passed != Passed::kEnded;
-  if (killed) ::kill(pid_, SIGKILL);
-  const Reaped reaped = reap(pid_, deadline, killed);
+  if (killed) pidfd_kill(pidfd_);
+  const Reaped reaped = reap(pidfd_, deadline, killed);
   replay_messages(relay_);
   const std::string file = note_[0] ? std::string(note_) : atlas_path_;
   let_go();
   return report(outcome_of(passed, reaped), reaped, file, limit_s);
+}
+
+void serve_reader_jobs(const ServeJob& serve) {
+  // Ends with the program that started it, should that one end first (and if it has ended
+  // already, the socket is closed and the first read ends this one).
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const rlimit no_core{0, 0};  // a crash leaves no core file behind in the user's folder
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  void* note =
+      ::mmap(nullptr, kFileNoteBytes, PROT_READ | PROT_WRITE, MAP_SHARED, kNoteFd, 0);
+  if (note != MAP_FAILED) keep_file_in_hand_at(static_cast<char*>(note), kFileNoteBytes);
+  divert_messages(kRelayFd);
+  JobBytes request, reply;
+  for (;;) {
+    RequestHead head{};
+    if (!reader_pass(kSocketFd, false, &head, sizeof head)) ::_exit(0);
+    try {
+      request.resize(head.bytes);
+    } catch (const std::exception&) {  // no room for the job
+      ::_exit(kSendFailed);
+    }
+    if (!reader_pass(kSocketFd, false, request.data(), request.size())) ::_exit(0);
+    ::alarm(static_cast<unsigned>(std::min<std::uint64_t>(head.alarm_s, UINT_MAX)));
+    reply.clear();
+    const bool sent_values = serve(request, reply) == 0;
+    ::alarm(0);
+    if (!sent_values) reply.clear();
+    ReplyHead out{sent_values ? 0u : 1u, reply.size()};
+    if (!reader_pass(kSocketFd, true, &out, sizeof out) ||
+        !reader_pass(kSocketFd, true, reply.data(), reply.size()))
+      ::_exit(kSendFailed);
+  }
 }
 
 }  // namespace fes
