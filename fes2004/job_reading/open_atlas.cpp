@@ -304,8 +304,7 @@ int OpenAtlas::read(const WaveChoice& choice, const double* lat_deg, const doubl
                     std::size_t n, AtlasReading& reading, bool unknown_as_nan) const {
   if (held_)
     return reported(path_, [&] {
-      read_job(*held_->atlas, held_->waves(), choice, lat_deg, lon_deg, n, reading,
-               unknown_as_nan);
+      read_job(*held_->atlas, held_->waves(), choice, lat_deg, lon_deg, n, reading, unknown_as_nan);
     });
   return read_in_reader(choice, lat_deg, lon_deg, n, reading, unknown_as_nan);
 }
@@ -324,8 +323,8 @@ int OpenAtlas::read_in_reader(const WaveChoice& choice, const double* lat_deg,
   {
     const std::lock_guard<std::mutex> one_job_at_a_time(jobs_);
     job.print_warnings = std::exchange(warnings_due_, false);
-    if (reader_->run(to_bytes(job), job_limit_s(reader_bytes_, n), reading_bytes_bound(n),
-                     reply) != 0)
+    if (reader_->run(to_bytes(job), job_limit_s(reader_bytes_, n), reading_bytes_bound(n), reply) !=
+        0)
       return 1;
   }
   if (!from_bytes(reply, n, reading)) {

@@ -251,8 +251,8 @@ int spawn(const ReaderProgram& program, const std::vector<int>& fds, pid_t& pid)
   ::posix_spawnattr_setsigdefault(&attributes, &every);
   ::posix_spawnattr_setsigmask(&attributes, &none);
   ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  const int error = ::posix_spawn(&pid, program.path.c_str(), &actions, &attributes, argv.data(),
-                                  environ);
+  const int error =
+      ::posix_spawn(&pid, program.path.c_str(), &actions, &attributes, argv.data(), environ);
   ::posix_spawnattr_destroy(&attributes);
   ::posix_spawn_file_actions_destroy(&actions);
   return error;
@@ -264,8 +264,8 @@ std::optional<std::string> installed_reader_program() {
   const std::optional<std::filesystem::path> module = this_module();
   if (!module) return std::nullopt;
   const std::filesystem::path folder = module->parent_path();
-  for (const std::filesystem::path& place :
-       {folder / "fes2004" / "fes2004-reader", folder / ".." / "lib" / "fes2004" / "fes2004-reader"})
+  for (const std::filesystem::path& place : {folder / "fes2004" / "fes2004-reader",
+                                             folder / ".." / "lib" / "fes2004" / "fes2004-reader"})
     if (::access(place.c_str(), X_OK) == 0) return place.string();
   return std::nullopt;
 }
@@ -424,8 +424,7 @@ void serve_reader_jobs(const ServeJob& serve) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   const rlimit no_core{0, 0};  // a crash leaves no core file behind in the user's folder
   ::setrlimit(RLIMIT_CORE, &no_core);
-  void* note =
-      ::mmap(nullptr, kFileNoteBytes, PROT_READ | PROT_WRITE, MAP_SHARED, kNoteFd, 0);
+  void* note = ::mmap(nullptr, kFileNoteBytes, PROT_READ | PROT_WRITE, MAP_SHARED, kNoteFd, 0);
   if (note != MAP_FAILED) keep_file_in_hand_at(static_cast<char*>(note), kFileNoteBytes);
   divert_messages(kRelayFd);
   JobBytes request, reply;

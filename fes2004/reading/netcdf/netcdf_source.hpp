@@ -32,9 +32,10 @@ struct NetcdfVariable {
 // The header of a file: its dimensions, global attributes and variables, each numbered as
 // netCDF numbers them (the order they were defined in).
 struct NetcdfLayout {
-  std::vector<std::size_t> dimension_lengths;  // by dimension id; the record dimension's: its records
-  std::vector<NetcdfAttribute> attributes;     // global
-  std::vector<NetcdfVariable> variables;       // by variable id
+  std::vector<std::size_t>
+      dimension_lengths;                    // by dimension id; the record dimension's: its records
+  std::vector<NetcdfAttribute> attributes;  // global
+  std::vector<NetcdfVariable> variables;    // by variable id
 };
 
 // An open NetCDF file, read only.
