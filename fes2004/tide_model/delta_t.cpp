@@ -46,6 +46,7 @@ double future_polynomial(double year) {
 double delta_t_seconds(double mjd_ut) {
   // Decimal year: MJD 51544 is 2000 January 1, 0h.
   const double year = 2000.0 + (mjd_ut - 51544.0) / 365.25;
+  if (std::isnan(year)) return year;
   if (year < kFirstYear)
     return long_term_parabola(year) - long_term_parabola(kFirstYear) + kDeltaTSeconds.front();
   if (year >= kLastYear)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <limits>
 #include <unordered_map>
 
 #include "base/constants.hpp"
@@ -78,7 +79,9 @@ class Predictor {
 
   void run(const double* time_hours, int count, double* elevation_m) {
     if (constituent_.empty()) {
-      for (int k = 0; k < count; ++k) elevation_m[k] = 0.0;
+      for (int k = 0; k < count; ++k)
+        elevation_m[k] =
+            std::isfinite(time_hours[k]) ? 0.0 : std::numeric_limits<double>::quiet_NaN();
       return;
     }
     bool on_grid = false;
@@ -88,6 +91,12 @@ class Predictor {
     int i = 0;
     while (i < count) {
       const double t = time_hours[i];
+      // A time that is no time has no tide; the next sample starts anew.
+      if (!std::isfinite(t)) {
+        elevation_m[i++] = std::numeric_limits<double>::quiet_NaN();
+        on_grid = false;
+        continue;
+      }
       const double interval = std::floor((epoch_mjd_ * 24.0 + t) / kNodalIntervalHours);
       const bool continues =
           on_grid &&
@@ -97,7 +106,7 @@ class Predictor {
         start(t, interval);
         anchor_hours = t;
         steps_from_anchor = 0.0;
-        on_grid = i + 1 < count;
+        on_grid = i + 1 < count && std::isfinite(time_hours[i + 1]);
         if (on_grid) {
           step_hours = time_hours[i + 1] - t;
           set_step(step_hours);
@@ -113,7 +122,7 @@ class Predictor {
         const double next = time_hours[end];
         const double expected =
             anchor_hours + (steps_from_anchor + static_cast<double>(end - i)) * step_hours;
-        if (next < interval_start_hours || next >= interval_end_hours ||
+        if (!(next >= interval_start_hours && next < interval_end_hours) ||
             std::fabs(next - expected) > kGridToleranceHours)
           break;
         ++end;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,37 @@ TEST(Prediction, EmptyAndZeroInputs) {
   EXPECT_EQ(elevation, 0.0);  // count 0 writes nothing
   fes::predict_harmonics(atlas_harmonics_with_minors(AtlasColumns{}), 2, &time, 1, &elevation);
   EXPECT_EQ(elevation, 0.0);
+}
+
+// A time that is not a number or infinite gives NaN for its own sample and leaves the others
+// as each time alone gives them, wherever it falls in an evenly spaced run; a prediction of no
+// wave is NaN there too.
+TEST(Prediction, NonFiniteTimesGiveNanForTheirSamplesAlone) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::vector<double>> runs = {
+      {nan, 341856.0, 341857.0},
+      {341856.0, nan, 341858.0, 341859.0},
+      {341856.0, 341857.0, inf},
+      {-inf, 341856.0, nan, nan, 341860.0},
+  };
+  const std::vector<fes::WaveConstant> harmonics = full_gauge_harmonics("noaa-9410230");
+  for (const std::vector<double>& times : runs) {
+    for (const auto& waves : {harmonics, std::vector<fes::WaveConstant>{}}) {
+      std::vector<double> elevations(times.size());
+      fes::predict_harmonics(waves, kCodeFrom1985, times.data(), static_cast<int>(times.size()),
+                             elevations.data());
+      for (std::size_t k = 0; k < times.size(); ++k) {
+        if (!std::isfinite(times[k])) {
+          EXPECT_TRUE(std::isnan(elevations[k])) << k;
+          continue;
+        }
+        double alone = nan;
+        fes::predict_harmonics(waves, kCodeFrom1985, &times[k], 1, &alone);
+        EXPECT_NEAR(elevations[k], alone, 1e-9) << k;
+      }
+    }
+  }
 }
 
 }  // namespace
