@@ -289,6 +289,25 @@ TEST(Tmd3Projection, IsTheFilesOwnElseTheModelItsNameNames) {
       {"feet.nc",
        {{"x:units = \"kilometer\"", "x:units = \"ft\""}},
        "ERROR: tide atlas DIR/feet.nc: coordinate x has units \"ft\"; expected km or m"},
+      // A file's projection text names no more than a projection of the polar models and
+      // its parameters: no pipeline, no grid file or network resource, no other definition.
+      {"pipeline.nc",
+       {{"+proj=stere +lat_0=-90", "+proj=pipeline +step +proj=stere +lat_0=-90"}},
+       "ERROR: tide atlas DIR/pipeline.nc: has a projection that is not read: '+proj=pipeline "
+       "+step +proj=stere +lat_0=-90 +lat_ts=-71 +lon_0=-70 +x_0=0 +y_0=0 +datum=WGS84 "
+       "+units=km +no_defs +type=crs' (+proj=pipeline; read are"},
+      {"grid-file.nc",
+       {{"+datum=WGS84", "+datum=WGS84 +nadgrids=/etc/hosts"}},
+       "ERROR: tide atlas DIR/grid-file.nc: has a projection that is not read"},
+      {"network.nc",
+       {{"+datum=WGS84", "+datum=WGS84 +geoidgrids=https://localhost/g.tif"}},
+       "ERROR: tide atlas DIR/network.nc: has a projection that is not read"},
+      {"init.nc",
+       {{"+proj=stere +lat_0=-90 +lat_ts=-71 +lon_0=-70", "+init=epsg:3031"}},
+       "ERROR: tide atlas DIR/init.nc: has a projection that is not read"},
+      {"not-a-number.nc",
+       {{"+lat_ts=-71", "+lat_ts=south"}},
+       "ERROR: tide atlas DIR/not-a-number.nc: has a projection that is not read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,8 @@
 // Reading the Tide Model Driver 3.0 consolidated NetCDF layout.
 #include "reading/netcdf/tmd3_netcdf.hpp"
 
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "base/atlas_error.hpp"
@@ -66,11 +68,36 @@ std::optional<std::string> stated_projection(const NetcdfFile& file) {
   return std::nullopt;
 }
 
+// What a stated projection may hold: PROJ's stereographic and azimuthal equidistant
+// projections (the polar models' grids), their numeric parameters and named ellipsoids, no
+// more. A file's text goes to PROJ, which would also take pipelines, grid files by path and
+// network resources: nothing outside this list is passed on.
+const char* const kProjections[] = {"stere", "aeqd"};
+const char* const kNumberParameters[] = {"lat_0", "lon_0", "lat_ts", "k", "k_0", "x_0",
+                                         "y_0",   "R",     "a",      "b", "rf",  "f"};
+const char* const kEllipsoids[] = {"WGS84", "GRS80", "WGS72", "sphere"};
+const char* const kDatums[] = {"WGS84"};
+const char* const kFlags[] = {"no_defs", "south"};
+
+template <std::size_t N>
+bool listed(const std::string& value, const char* const (&names)[N]) {
+  for (const char* name : names)
+    if (value == name) return true;
+  return false;
+}
+
+bool finite_number(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value);
+}
+
 // The stated PROJ string made to give x and y in km: its units and its CRS marking dropped
-// (the grid's own units are read from its coordinates).
+// (the grid's own units are read from its coordinates), every other word checked.
 std::string projection_in_km(const NetcdfFile& file, const std::string& stated) {
   std::istringstream words(stated);
   std::string out;
+  bool projected = false;
   for (std::string word; words >> word;) {
     const std::string lower = lowercase(word);
     if (lower == "+proj=longlat" || lower == "+proj=latlong" || lower == "+proj=lonlat")
@@ -78,8 +105,24 @@ std::string projection_in_km(const NetcdfFile& file, const std::string& stated) 
                 "' is longitude and latitude");
     if (lower == "+type=crs" || starts_with(word, "+units=") || starts_with(word, "+to_meter="))
       continue;
+    const std::size_t equals = word.find('=');
+    const std::string key = word.substr(1, equals == std::string::npos ? equals : equals - 1);
+    const std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
+    const bool taken =
+        word[0] == '+' && (equals == std::string::npos
+                               ? listed(key, kFlags)
+                               : (key == "proj" && listed(value, kProjections)) ||
+                                     (listed(key, kNumberParameters) && finite_number(value)) ||
+                                     (key == "ellps" && listed(value, kEllipsoids)) ||
+                                     (key == "datum" && listed(value, kDatums)));
+    if (!taken)
+      file.fail("has a projection that is not read: '" + stated + "' (" + word +
+                "; read are the stereographic and azimuthal equidistant projections, stere and " +
+                "aeqd, with numeric parameters and the ellipsoids WGS84, GRS80, WGS72 or sphere)");
+    projected = projected || key == "proj";
     out += word + " ";
   }
+  if (!projected) file.fail("has a projection that is not read: '" + stated + "' (no +proj)");
   return out + "+units=km";
 }
 
