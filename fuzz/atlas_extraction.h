@@ -15,7 +15,7 @@ inline void require_extraction_or_refusal(const std::string& atlas_path, const d
   double amplitude[n][fes::kAtlasWaveCount] = {}, phase[n][fes::kAtlasWaveCount] = {};
   double* amplitude_rows[n] = {amplitude[0], amplitude[1], amplitude[2]};
   double* phase_rows[n] = {phase[0], phase[1], phase[2]};
-  const auto atlas = fes::OpenAtlas::open(atlas_path.c_str(), false);
+  const auto atlas = fes::OpenAtlas::open(atlas_path.c_str());
   const int result =
       atlas ? fes::extract_constants(*atlas, n, lat_deg, lon_deg, amplitude_rows, phase_rows) : 1;
   require(result == 0 || result == 1);

@@ -1,7 +1,9 @@
-"""Build step: the package carries a copy of the tide-atlas library built by CMake.
+"""Build step: the package carries a copy of the tide-atlas library built by CMake, and of the
+reader program the library starts beside it (fes2004/fes2004-reader).
 
 The library is taken from FES2004_LIBRARY when set (the path of libfes2004.so), else from the
-build folder of the clone (build/lib/libfes2004.so beside this folder).
+build folder of the clone (build/lib/libfes2004.so beside this folder); the reader program from
+the folder fes2004/ beside the library.
 """
 import os
 import shutil
@@ -24,9 +26,15 @@ def built_library():
 class BuildWithLibrary(build_py):
     def run(self):
         super().run()
+        library = built_library()
         target = Path(self.build_lib) / "quelm_tide" / "libfes2004.so"
         target.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copyfile(built_library(), target)
+        shutil.copyfile(library, target)
+        reader = library.parent / "fes2004" / "fes2004-reader"
+        if not reader.is_file():
+            raise SystemExit(f"quelm-tide: no reader program at {reader}; build the library first")
+        (target.parent / "fes2004").mkdir(exist_ok=True)
+        shutil.copy2(reader, target.parent / "fes2004" / "fes2004-reader")
 
 
 setup(cmdclass={"build_py": BuildWithLibrary})

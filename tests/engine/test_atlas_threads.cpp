@@ -1,8 +1,9 @@
 // Many threads calling the library at once: on one open atlas of each reading path (classic
-// NetCDF from its memory map, NetCDF-4 in its reader process, OTIS binary, GOT ASCII and the
-// NetCDF layouts of the other families), on one open atlas per thread, and through the
-// functions that open the atlas for the call. Every result must be bit for bit what one thread
-// alone gets, and every thread's handler must receive its own lines and no other's.
+// NetCDF from its memory map, NetCDF-4 through HDF5, OTIS binary, GOT ASCII and the NetCDF
+// layouts of the other families), on one open atlas per thread, and through the functions that
+// open the atlas for the call (a NetCDF-4 atlas in a reader process each). Every result must be
+// bit for bit what one thread alone gets, and every thread's handler must receive its own lines
+// and no other's.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,27 +18,17 @@
 #include <vector>
 
 #include "fes2004.h"
+#include "library_calls.hpp"
 
 namespace {
 
-// Under AddressSanitizer and ThreadSanitizer a reader process forked while other threads run
-// may stall in the sanitizer's own locks until the library stops it (seen under ThreadSanitizer
-// when other tests load both cores); the release build runs the cases that fork so. An atlas
-// opened before the threads start forks its reader then, and runs everywhere.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kForkStallsUnderSanitizers = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kForkStallsUnderSanitizers = true;
-#else
-constexpr bool kForkStallsUnderSanitizers = false;
-#endif
-#else
-constexpr bool kForkStallsUnderSanitizers = false;
-#endif
+using library_calls::collect;
+using library_calls::compute;
+using library_calls::kLat;
+using library_calls::kLon;
+using library_calls::Results;
 
 constexpr int kThreads = 8;
-constexpr auto npos = std::string::npos;
 constexpr int kRounds = 3;
 
 std::string atlas_path(const std::string& name) {
@@ -59,81 +50,6 @@ std::string atlas_path(const std::string& name) {
     return written.path;
   }
   return QUELM_SOURCE_DIR "/tests/tools/library-atlases/" + name;
-}
-
-// Sea points of the atlases around Iberia, and one off every grid (a WARNING line each call)
-// but that of the global Tide Model Driver 3.0 file.
-const std::vector<double> kLat = {38.5, 41.2, 37.0, 39.7, 60.0};
-const std::vector<double> kLon = {-10.2, -12.3, -9.5, -11.4, 20.0};
-
-// Lines a thread's handler received.
-void collect(int level, const char* text, void* context) {
-  static_cast<std::vector<std::string>*>(context)->push_back(
-      (level == FES2004_ERROR ? "ERROR: " : "WARNING: ") + std::string(text));
-}
-
-// What one thread computes on an open atlas, and the lines it is told.
-struct Results {
-  std::vector<double> amplitude_m, phase_deg;  // every held wave at every point
-  std::vector<double> column_amplitude_m;      // the 14 extraction columns
-  std::vector<double> elevation_m;             // 24 hourly samples at every point
-  std::vector<std::string> lines;
-  int status = 0;
-
-  bool operator==(const Results& other) const {
-    auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
-      return a.size() == b.size() &&
-             (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
-    };
-    return same(amplitude_m, other.amplitude_m) && same(phase_deg, other.phase_deg) &&
-           same(column_amplitude_m, other.column_amplitude_m) &&
-           same(elevation_m, other.elevation_m) && lines == other.lines && status == other.status;
-  }
-};
-
-// Constants, extraction and prediction at the points (lats, lons) on `atlas`; with a null
-// atlas, the functions that open `path` for the call.
-Results compute(fes2004_atlas* atlas, const std::string& path,
-                const std::vector<double>& lats = kLat, const std::vector<double>& lons = kLon) {
-  Results r;
-  fes2004_set_message_handler(collect, &r.lines);
-  const int n = static_cast<int>(lats.size());
-  if (atlas) {
-    const int waves = fes2004_atlas_wave_count(atlas);
-    r.amplitude_m.assign(static_cast<std::size_t>(n * waves), -1.0);
-    r.phase_deg.assign(r.amplitude_m.size(), -1.0);
-    r.status |= fes2004_atlas_constants(atlas, n, lats.data(), lons.data(), waves, nullptr,
-                                        r.amplitude_m.data(), r.phase_deg.data(),
-                                        1 | FES2004_UNKNOWN_AS_NAN);
-  }
-  std::vector<double> amplitude(static_cast<std::size_t>(n * FES2004_WAVE_COUNT), -1.0);
-  std::vector<double> phase(amplitude.size(), -1.0);
-  std::vector<double*> amplitude_rows, phase_rows;
-  for (int i = 0; i < n; ++i) {
-    amplitude_rows.push_back(&amplitude[static_cast<std::size_t>(i * FES2004_WAVE_COUNT)]);
-    phase_rows.push_back(&phase[static_cast<std::size_t>(i * FES2004_WAVE_COUNT)]);
-  }
-  r.status |= atlas ? fes2004_atlas_extraction(atlas, n, lats.data(), lons.data(),
-                                               amplitude_rows.data(), phase_rows.data(), 1)
-                    : fes2004_extraction(path.c_str(), n, lats.data(), lons.data(),
-                                         amplitude_rows.data(), phase_rows.data(), 1);
-  r.column_amplitude_m = amplitude;
-  std::vector<double> lat, lon, hours;
-  for (int i = 0; i < n; ++i) {
-    for (int h = 0; h < 24; ++h) {
-      lat.push_back(lats[static_cast<std::size_t>(i)]);
-      lon.push_back(lons[static_cast<std::size_t>(i)]);
-      hours.push_back(8760.0 * 3 + h);
-    }
-  }
-  r.elevation_m.assign(hours.size(), -1.0);
-  const int count = static_cast<int>(hours.size());
-  r.status |= atlas ? fes2004_atlas_prediction(atlas, 2, count, lat.data(), lon.data(),
-                                               hours.data(), 0, nullptr, r.elevation_m.data(), 1)
-                    : fes2004_prediction(path.c_str(), 2, count, lat.data(), lon.data(),
-                                         hours.data(), r.elevation_m.data(), 1);
-  fes2004_set_message_handler(nullptr, nullptr);
-  return r;
 }
 
 // Runs `work(t)` on kThreads threads released together.
@@ -168,11 +84,6 @@ const ThreadCase kCases[] = {
     {"2012", "classic NetCDF, per-wave files"},
 };
 
-// The NetCDF-4 atlases, read by a reader process.
-bool read_by_a_reader_process(const ThreadCase& c) {
-  return std::string(c.atlas).find(".nc") != npos;
-}
-
 class AtlasThreads : public testing::TestWithParam<ThreadCase> {};
 
 TEST_P(AtlasThreads, OneOpenAtlasGivesEveryThreadWhatOneThreadGets) {
@@ -197,9 +108,6 @@ TEST_P(AtlasThreads, OneOpenAtlasGivesEveryThreadWhatOneThreadGets) {
 }
 
 TEST_P(AtlasThreads, AtlasesOpenedForEachCallGiveWhatOneThreadGets) {
-  if (kForkStallsUnderSanitizers && read_by_a_reader_process(GetParam()))
-    GTEST_SKIP() << "a NetCDF-4 reader process forked for each call while threads run, under a "
-                    "sanitizer";
   const std::string path = atlas_path(GetParam().atlas);
   const Results alone = compute(nullptr, path);
   ASSERT_EQ(alone.status, 0);
@@ -245,9 +153,6 @@ INSTANTIATE_TEST_SUITE_P(ReadingPaths, AtlasThreads, testing::ValuesIn(kCases),
 
 // Each thread opens, reads and closes atlases of another family, all at once.
 TEST(AtlasThreadsAcrossFamilies, OneOpenAtlasPerThread) {
-  if (kForkStallsUnderSanitizers)
-    GTEST_SKIP() << "NetCDF-4 reader processes forked as threads open atlases, under a "
-                    "sanitizer";
   std::vector<Results> alone;
   for (const ThreadCase& c : kCases) {
     fes2004_atlas* atlas = fes2004_atlas_open(atlas_path(c.atlas).c_str(), 1);

@@ -1,35 +1,22 @@
-// A read-only NetCDF file, closed when its owner goes. Files in a classic format are mapped
-// into memory and read from there: the reader touches a few cells per wave and point, and a
-// read call per cell costs more than the cells themselves. The pages the reads touch are let
-// go from the map every kReadsPerRelease block reads (they stay in the page cache), so that
-// an atlas of many GiB read at scattered points keeps only tens of MiB of it mapped (points
-// are read in the file's order, see interpolation/atlas_sampling.cpp). NetCDF-4 files go through
-// HDF5, whose chunks are inflated whole: they are read a tile at a time (see tile_shape).
-// netCDF-C keeps state shared by all its files and is not safe to call from two threads at
-// once: every call to it from the library holds netcdf_calls().
+// A read-only NetCDF file, closed when its owner goes. Classic files (CDF-1, CDF-2, CDF-5)
+// are read through their published format from a memory map (reading/netcdf/classic_file.*),
+// NetCDF-4 files through HDF5's own interface (reading/netcdf/hdf5_file.*), whose chunks are
+// inflated whole: they are read a tile at a time (see tile_shape). netCDF-C is not called:
+// its state belongs to the program around the library, which may be using it on another
+// thread. Safe to read from several threads at once.
 #pragma once
 
-#include <netcdf.h>
-
 #include <array>
-#include <atomic>
 #include <cstddef>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "reading/netcdf/netcdf_source.hpp"
+
 namespace fes {
-
-// Held around every netCDF-C call of the process (and across a fork, so that a child finds
-// netCDF-C and HDF5 in a state no other thread was changing). Recursive: a call made while
-// building a message may need it again.
-std::recursive_mutex& netcdf_calls();
-
-// In a child process forked while its parent's thread held netcdf_calls(): a free lock in its
-// place (the held one names a thread of the parent, so the child cannot release it).
-void renew_netcdf_calls_after_fork();
 
 class NetcdfFile {
  public:
@@ -50,6 +37,7 @@ class NetcdfFile {
   std::size_t dimension_length(int dimid) const;
 
   // Numeric attribute values (all of them), nullopt when the attribute is absent or text.
+  // `varid` NC_GLOBAL names the file's own attributes.
   std::optional<std::vector<double>> number_attribute(int varid, const char* name) const;
   // Text attribute, nullopt when absent or not text.
   std::optional<std::string> text_attribute(int varid, const char* name) const;
@@ -82,28 +70,18 @@ class NetcdfFile {
   // chunked): a tile of one plane inflates the chunk, so of them all.
   std::size_t planes_per_chunk(int varid) const;
 
-  // Drops the HDF5 chunk cache of a variable: the reader inflates each chunk once, into a
-  // buffer of its own, and a cache would only hold a second copy.
-  void drop_chunk_cache(int varid) const;
-
   // Throws AtlasError "tide atlas <path>: <what>".
   [[noreturn]] void fail(const std::string& what) const;
 
  private:
-  void check(int status, const std::string& doing) const;
-  // Opens a classic-format file from a memory map of it; false (nothing open) otherwise.
-  bool open_mapped();
-  // Counts a block read from the map; every kReadsPerRelease reads, unmaps the pages touched
-  // (they stay in the page cache).
-  void note_mapped_read() const;
-  static constexpr unsigned kReadsPerRelease = 256;
+  const NetcdfVariable& variable(int varid) const;
+  const NetcdfAttribute* attribute(int varid, const char* name) const;
+  // Fails unless the variable is 3-D with a `plane` of 0 or more, 2-D without.
+  void check_rank(int varid, long plane) const;
 
-  int ncid_ = -1;
-  bool netcdf4_ = false;
-  void* map_ = nullptr;  // the mapped file, when open_mapped succeeded
-  std::size_t map_bytes_ = 0;
-  mutable std::atomic<unsigned> mapped_reads_{0};
   std::string path_;
+  std::unique_ptr<NetcdfSource> source_;
+  bool netcdf4_ = false;
 };
 
 }  // namespace fes

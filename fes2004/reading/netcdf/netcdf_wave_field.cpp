@@ -237,9 +237,6 @@ std::unique_ptr<WaveField> make_wave_field(const std::shared_ptr<const NetcdfFil
   grid.first = read_field_coding(file, grid.first_varid, true, variables.default_metres_per_unit);
   grid.second =
       read_field_coding(file, grid.second_varid, complex, variables.default_metres_per_unit);
-  file.drop_chunk_cache(grid.first_varid);
-  file.drop_chunk_cache(grid.second_varid);
-  if (land.file) land.file->drop_chunk_cache(land.varid);
   grid.land = std::move(land);
   return std::make_unique<NetcdfWaveField>(std::move(grid));
 }
