@@ -1,4 +1,5 @@
-// A structural check of classic NetCDF headers before the netCDF library parses them.
+// A structural check of classic NetCDF headers before the netCDF library parses them: the
+// parser of reading/netcdf/classic_file.hpp, its findings as text.
 #pragma once
 
 #include <cstddef>
