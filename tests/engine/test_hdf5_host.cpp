@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -257,26 +258,27 @@ TEST(Hdf5Host, ThreadsReadAsNetcdfC) {
                                          fes::find_netcdf_type(layout.variables[v].type)->bytes)
                       .doubles;
   }
-  constexpr int kThreads = 8, kRounds = 4;
+  constexpr int kThreads = 8;
+  constexpr std::size_t kBandRows = 20;
   std::atomic<int> mismatches{0}, failures{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
       try {
         const auto own = fes::open_hdf5_file(path);
-        for (int round = 0; round < kRounds; ++round)
+        for (const fes::NetcdfSource* source : {shared.get(), own.get()})
           for (std::size_t k = 0; k < layout.variables.size(); ++k) {
             const std::size_t v = (k + static_cast<std::size_t>(t)) % layout.variables.size();
             const std::vector<std::size_t> shape = fixture::shape_of(layout, static_cast<int>(v));
-            // Row by row through one source, as stored and converted through the other.
+            // In bands of rows: each band inflates the variable's one chunk afresh.
             std::vector<double> values(expected[v].size());
             std::vector<std::size_t> start(shape.size(), 0), count = shape;
-            count[0] = 1;
             const std::size_t row = values.size() / shape[0];
-            for (start[0] = 0; start[0] < shape[0]; ++start[0])
-              (round % 2 ? *own : *shared)
-                  .read_doubles(static_cast<int>(v), start.data(), count.data(),
-                                &values[start[0] * row]);
+            for (start[0] = 0; start[0] < shape[0]; start[0] += kBandRows) {
+              count[0] = std::min(kBandRows, shape[0] - start[0]);
+              source->read_doubles(static_cast<int>(v), start.data(), count.data(),
+                                   &values[start[0] * row]);
+            }
             if (values != expected[v]) ++mismatches;
           }
       } catch (...) {

@@ -28,8 +28,8 @@ const StoredType kStoredTypes[] = {
     {H5T_FLOAT, 4, H5T_SGN_NONE, NC_FLOAT}, {H5T_FLOAT, 8, H5T_SGN_NONE, NC_DOUBLE},
 };
 
-// Attributes netCDF-4 writes for its own use: the dimension scales' (HDF Group, "HDF5 Dimension
-// Scale Specification"), netCDF's dimension ids, its version and the classic model's mark.
+// Attributes netCDF-4 writes for its own use: the dimension scales' (HDF Group, the H5DS
+// reference manual), netCDF's dimension ids, its version and the classic model's mark.
 const char* const kBookkeeping[] = {"CLASS",          "NAME",          "DIMENSION_LIST",
                                     "REFERENCE_LIST", "_Netcdf4Dimid", "_Netcdf4Coordinates",
                                     "_NCProperties",  "_nc3_strict"};

@@ -1,6 +1,6 @@
 // The dimensions and variables of a NetCDF-4 file, found in its HDF5 root group as netCDF-4
-// lays them out (Unidata, "NetCDF-4 Format", netCDF-C user guide; HDF Group, "HDF5 Dimension
-// Scale Specification"):
+// lays them out (Unidata, "NetCDF-4 Format", netCDF-C user guide; HDF Group, dimension scales
+// in the H5DS reference manual):
 // - each variable is a dataset of the group, numbered in the order the group's links were made
 //   (by name when the group does not track that order);
 // - each dimension is a dimension scale (attribute CLASS "DIMENSION_SCALE"), of the length of
