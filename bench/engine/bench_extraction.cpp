@@ -199,7 +199,7 @@ void BM_Extraction100Points(benchmark::State& state) {
   }
   for (auto _ : state) {
     // As the tool calls it: open the atlas, extract every point, close.
-    const auto atlas = fes::OpenAtlas::open(path.c_str(), false);
+    const auto atlas = fes::OpenAtlas::open_guarded(path.c_str());
     const int status = atlas ? fes::extract_constants(*atlas, kPoints, lat.data(), lon.data(),
                                                       amplitude_rows.data(), phase_rows.data())
                              : 1;

@@ -44,7 +44,8 @@ struct Results {
 // Constants, extraction and prediction at the points (lats, lons) on `atlas`; with a null
 // atlas, the functions that open `path` for the call.
 inline Results compute(fes2004_atlas* atlas, const std::string& path,
-                const std::vector<double>& lats = kLat, const std::vector<double>& lons = kLon) {
+                       const std::vector<double>& lats = kLat,
+                       const std::vector<double>& lons = kLon) {
   Results r;
   fes2004_set_message_handler(collect, &r.lines);
   const int n = static_cast<int>(lats.size());

@@ -281,17 +281,14 @@ std::vector<pid_t> child_processes() {
   return children;
 }
 
-// A NetCDF-4 atlas keeps one reader process from open to close: the calls are served by it, its
-// lines come out among the caller's own in order, a reader killed between calls is replaced
-// without a word, and closing leaves no process behind, not even a zombie.
-TEST(AtlasHandle, ANetcdf4AtlasKeepsOneReaderProcessUntilItCloses) {
+// A NetCDF-4 atlas is read in the calling process from open to close: no process is started,
+// its lines come out among the caller's own in order, and each call gives what the first gave.
+TEST(AtlasHandle, ANetcdf4AtlasIsReadInTheCallingProcess) {
   fixture::TempDir dir;
   const std::string path = write_atlas(dir, "four.nc", kFourWaves, NC_NETCDF4);
   ASSERT_TRUE(child_processes().empty());
   fes2004_atlas* atlas = open_quietly(path);
   ASSERT_NE(atlas, nullptr);
-  const std::vector<pid_t> readers = child_processes();
-  ASSERT_EQ(readers.size(), 1u);
   const double lat[] = {1.0, 40.0}, lon[] = {2.0, 40.0};
   auto constants = [&](std::vector<double>& amplitude_m) {
     amplitude_m.assign(8, -1.0);
@@ -307,25 +304,13 @@ TEST(AtlasHandle, ANetcdf4AtlasKeepsOneReaderProcessUntilItCloses) {
   const std::string printed =
       "before\nWARNING: no tide atlas value at lat 40 lon 40 (land or off the grid); its "
       "constants are taken as 0\nafter\n";
-  std::vector<double> first, second, after_kill;
+  std::vector<double> first, second;
   EXPECT_EQ(constants(first), printed);
   EXPECT_NEAR(first[0], 0.2, 1e-7);  // M2 at the node of lon 2: 2 / 10 m, stored as float
   EXPECT_EQ(constants(second), printed);
   EXPECT_EQ(second, first);
-  EXPECT_EQ(child_processes(), readers);
-
-  ASSERT_EQ(kill(readers[0], SIGKILL), 0);
-  siginfo_t ended{};  // waits for its end, leaving it to be reaped
-  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(readers[0]), &ended, WEXITED | WNOWAIT), 0);
-  EXPECT_EQ(constants(after_kill), printed);
-  EXPECT_EQ(after_kill, first);
-  const std::vector<pid_t> replaced = child_processes();
-  ASSERT_EQ(replaced.size(), 1u);
-  EXPECT_NE(replaced[0], readers[0]);
-
-  fes2004_atlas_close(atlas);
   EXPECT_TRUE(child_processes().empty());
-  EXPECT_TRUE(kill(replaced[0], 0) != 0 && errno == ESRCH);
+  fes2004_atlas_close(atlas);
 }
 
 }  // namespace
