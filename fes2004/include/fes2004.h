@@ -40,7 +40,9 @@ int fes2004_constituent_index(const char *name);
 typedef void (*fes2004_message_handler)(int level, const char *text, void *context);
 void fes2004_set_message_handler(fes2004_message_handler handler, void *context);
 
-/* Harmonic constants of the 14 atlas constituents at n points, the atlas opened for the call.
+/* Harmonic constants of the 14 atlas constituents at n points, the atlas opened for the call
+ * (an atlas with a NetCDF-4 file read by a reader process started for the call and ended
+ * before it returns, which a damaged file cannot crash with the caller: docs/library.md).
  * amplitude[i][c] (metres) and phase[i][c] (degrees, Greenwich phase lag, [0, 360))
  * for point i and column c, column c holding the wave fes2004_wave_name(c) names. Entries of
  * points that cannot be interpolated are left as the caller set them, or set to NaN with
@@ -65,8 +67,9 @@ int fes2004_prediction(const char *atlas_path, int date_reference_code, int coun
 
 /* An atlas opened once for any number of calls. Any number of threads may call on one open
  * atlas, or on several, at once: each call gives what it gives from one thread alone, and its
- * lines go to the handler of the thread that made it. An open atlas keeps its grids, headers and
- * open files; it keeps no inflated chunk of a NetCDF-4 file between calls (docs/library.md). */
+ * lines go to the handler of the thread that made it. An open atlas is read in the calling
+ * process, without netCDF-C, and starts no process; it keeps its grids, headers and open files,
+ * and of a NetCDF-4 file the grid nodes its calls read, up to a bound (docs/library.md). */
 typedef struct fes2004_atlas fes2004_atlas;
 
 /* Opens the atlas `atlas_path` names (a file or a folder, of any family the library reads)
