@@ -60,16 +60,17 @@ class OpenAtlas {
   // Reads the waves `choice` picks at the n points (lat_deg[i], lon_deg[i]) with
   // extract_points, in order, in this process or, within the time the job is allowed, in the
   // reader process. The WARNING lines of points without values say those are taken as NaN
-  // with `unknown_as_nan`, else as 0. Returns 0, or 1 after one ERROR line naming the file at
-  // fault. Safe to call from several threads at once; the jobs of a reader process run one
-  // at a time.
+  // with `unknown_as_nan`, else as 0; `reach_km` as extract_points takes it. Returns 0, or 1
+  // after one ERROR line naming the file at fault. Safe to call from several threads at once;
+  // the jobs of a reader process run one at a time.
   int read(const WaveChoice& choice, const double* lat_deg, const double* lon_deg, std::size_t n,
-           AtlasReading& reading, bool unknown_as_nan = false) const;
+           AtlasReading& reading, bool unknown_as_nan = false, double reach_km = 0.0) const;
 
  private:
   explicit OpenAtlas(std::string path) : path_(std::move(path)) {}
   int read_in_reader(const WaveChoice& choice, const double* lat_deg, const double* lon_deg,
-                     std::size_t n, AtlasReading& reading, bool unknown_as_nan) const;
+                     std::size_t n, AtlasReading& reading, bool unknown_as_nan,
+                     double reach_km) const;
 
   std::string path_;
   std::unique_ptr<const Atlas> atlas_;     // an atlas read here
