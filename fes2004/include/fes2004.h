@@ -74,12 +74,23 @@ typedef struct fes2004_atlas fes2004_atlas;
 
 /* Opens the atlas `atlas_path` names (a file or a folder, of any family the library reads)
  * once: its family recognised, its files listed, its headers and grids read and checked, its
- * WARNING lines written. Returns NULL after one ERROR line when the atlas cannot be used.
+ * WARNING lines written (the extraction columns it lacks are said by fes2004_atlas_extraction,
+ * which uses them). Returns NULL after one ERROR line when the atlas cannot be used.
  * `flag` as for the computing functions (callers pass 1). */
 fes2004_atlas *fes2004_atlas_open(const char *atlas_path, int flag);
 
 /* Closes an open atlas; NULL is fine. No call may be running on it. */
 void fes2004_atlas_close(fes2004_atlas *atlas);
+
+/* Where the calls on the atlas take the constants of a point none of whose grid cell's corners
+ * holds a value (a point the atlas's coastline puts on land): with reach_km above 0, from the
+ * sea node nearest to the point within reach_km kilometres (great-circle distance on a sphere of
+ * radius 6371.0088 km), each point so served named in one WARNING line with the distance to the
+ * node taken; with reach_km 0, as when the atlas opens, from the nearest valid node within two
+ * grid cells along each axis, without a line. A point with no such node stays without value.
+ * Serves the calls that start after it returns. Returns 0, or non-zero after one ERROR line for
+ * a NULL atlas or a reach that is negative or not finite (the reach is then unchanged). */
+int fes2004_atlas_set_reach(fes2004_atlas *atlas, double reach_km);
 
 /* How many waves the atlas holds (0 for NULL). */
 int fes2004_atlas_wave_count(const fes2004_atlas *atlas);
@@ -99,7 +110,8 @@ int fes2004_atlas_constants(fes2004_atlas *atlas, int n, const double *lat_deg,
                             const double *lon_deg, int wave_count, const int *waves,
                             double *amplitude_m, double *phase_deg, int flag);
 
-/* The 14 atlas columns at n points, exactly as fes2004_extraction gives them. */
+/* The 14 atlas columns at n points, as fes2004_extraction gives them: one WARNING line for each
+ * column the atlas lacks, at each call (n above 0). */
 int fes2004_atlas_extraction(fes2004_atlas *atlas, int n, const double *lat_deg,
                              const double *lon_deg, double **amplitude, double **phase, int flag);
 

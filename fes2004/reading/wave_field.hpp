@@ -56,6 +56,14 @@ class NodeValues {
   virtual void read(const NodeBlock& block, std::optional<WaveConstant>* out) const = 0;
 };
 
+// An amplitude unit a reader took from a file's name or its family's convention, the file
+// itself stating none: metres per stored unit, and why (as a WARNING line would say it, after
+// the unit: "the unit of OTIS binary files, as the makers' README gives it").
+struct AssumedUnit {
+  double metres_per_unit = 1.0;
+  std::string why;
+};
+
 // Calls its argument once with every block a job may read.
 using BlockLister = std::function<void(const std::function<void(const NodeBlock&)>& note)>;
 
@@ -77,6 +85,8 @@ class WaveField {
   virtual bool stored_lon_major() const { return false; }
   // Begins a job (see above). `list` may be called at once or not at all; it is not kept.
   virtual std::unique_ptr<NodeValues> start_job(const BlockLister& list) const = 0;
+  // The amplitude unit, when the reader assumed it; nullopt when the file states it.
+  virtual std::optional<AssumedUnit> assumed_unit() const { return std::nullopt; }
 };
 
 }  // namespace fes

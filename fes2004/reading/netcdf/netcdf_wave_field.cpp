@@ -250,4 +250,11 @@ std::unique_ptr<NodeValues> NetcdfWaveField::start_job(const BlockLister& list) 
       grid_.land.file ? block_reader(*grid_.land.file) : StoredReader());
 }
 
+std::optional<AssumedUnit> NetcdfWaveField::assumed_unit() const {
+  if (grid_.first.unit_stated) return std::nullopt;
+  return AssumedUnit{grid_.first.to_unit,
+                     "the unit of its atlas family, the amplitude variable having no units "
+                     "attribute"};
+}
+
 }  // namespace fes
