@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <memory>
 
 #include "base/constants.hpp"
 #include "interpolation/great_circle.hpp"
@@ -14,14 +16,14 @@ namespace fes {
 
 namespace {
 
-// Rings of the first band; each band after it reaches twice as far.
+// Rings of the first band (0 to 2); each band after it reaches about twice as far.
 constexpr long kFirstBandRings = 2;
 // Nodes one job of the field is asked for at most: the points still searching are read in
 // several jobs beyond it, so that a gathering reader holds a bounded number of cells.
 constexpr double kMaxNodesPerJob = 1 << 22;
 // Azimuths at which a cap's edge is taken to a map projection's grid, and the share of the
-// span they give added on each side (between two of them the edge bulges by 1 - cos(pi / 64),
-// a tenth of this share).
+// span they give added on each side: between two of them the edge of a cap of radius r bulges
+// out by r (1 - cos(pi / 64)) = 0.0012 r at most, well within the 0.02 r added.
 constexpr int kCapAzimuths = 64;
 constexpr double kCapMargin = 0.01;
 
