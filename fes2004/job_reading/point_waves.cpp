@@ -11,15 +11,11 @@
 
 namespace fes {
 
-namespace {
-
 std::string point_text(double lat_deg, double lon_deg) {
   char text[64];
   std::snprintf(text, sizeof text, "lat %g lon %g", lat_deg, lon_deg);
   return text;
 }
-
-}  // namespace
 
 std::vector<PointWaves> extract_points(const std::vector<AtlasWave>& waves,
                                        const std::vector<std::size_t>& which, const double* lat_deg,

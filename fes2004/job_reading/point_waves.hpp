@@ -2,12 +2,16 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "base/wave_constant.hpp"
 #include "reading/atlas.hpp"
 
 namespace fes {
+
+// A point as messages name it: "lat 37.3 lon -9.5".
+std::string point_text(double lat_deg, double lon_deg);
 
 // The waves of an atlas at one point.
 struct PointWaves {

@@ -56,6 +56,12 @@ class NodeValues {
   virtual void read(const NodeBlock& block, std::optional<WaveConstant>* out) const = 0;
 };
 
+// What a field gives at its nodes: the elevation (m), the eastward and northward volume
+// transports (m^2/s, each on its own nodes: a model on a C-grid places them on the faces of its
+// cells), and the depth (m) at the nodes of each transport, through which a velocity is had.
+// The amplitude of a WaveConstant is in the unit of its quantity.
+enum class FieldQuantity { elevation, transport_east, transport_north, depth_east, depth_north };
+
 // Calls its argument once with every block a job may read.
 using BlockLister = std::function<void(const std::function<void(const NodeBlock&)>& note)>;
 
@@ -77,6 +83,11 @@ class WaveField {
   virtual bool stored_lon_major() const { return false; }
   // Begins a job (see above). `list` may be called at once or not at all; it is not kept.
   virtual std::unique_ptr<NodeValues> start_job(const BlockLister& list) const = 0;
+  // The field of the same wave giving `quantity`: this one for the elevation; nullptr when the
+  // atlas does not give it for this wave.
+  virtual const WaveField* quantity_field(FieldQuantity quantity) const {
+    return quantity == FieldQuantity::elevation ? this : nullptr;
+  }
 };
 
 }  // namespace fes

@@ -138,6 +138,10 @@ bool starts_with_name(const fs::path& path, const char* prefix) {
   return starts_with(path.filename().string(), prefix);
 }
 
+bool is_otis_transport_name(const std::string& path) {
+  return starts_with_name(path, "u_") || starts_with_name(path, "uv.");
+}
+
 bool is_netcdf_name(const fs::path& path) { return ends_with(path.filename().string(), ".nc"); }
 
 // A file a control file names: as written when it exists, else relative to the control
@@ -180,6 +184,10 @@ OtisModel read_control_file(const fs::path& control) {
   if (lines.size() > 3) model.conversion = lines[3];
   model.elevation_files.push_back(resolve_named_file(lines[0], folder));
   model.grid_file = resolve_named_file(lines[2], folder);
+  std::error_code missing;
+  if (const std::string transport = resolve_named_file(lines[1], folder);
+      fs::is_regular_file(transport, missing))
+    model.transport_file = transport;
   for (const std::string* named : {&model.elevation_files[0], &model.grid_file}) {
     std::error_code error;
     if (!fs::is_regular_file(*named, error))
@@ -237,7 +245,8 @@ bool OtisGeometry::same_grid(const OtisGeometry& other) const {
          std::fabs(lat_max_deg - other.lat_max_deg) <= tolerance_lat;
 }
 
-OtisElevationFile::OtisElevationFile(std::string path) : records_(std::move(path)) {
+OtisElevationFile::OtisElevationFile(std::string path, int complex_per_cell)
+    : complex_per_cell_(complex_per_cell), records_(std::move(path)) {
   const std::uint64_t header = records_.record_length(0, "header");
   if (header < kElevationHeaderBytes)
     records_.fail("is not an OTIS elevation file: its header record holds " +
@@ -253,15 +262,15 @@ OtisElevationFile::OtisElevationFile(std::string path) : records_(std::move(path
   for (long c = 0; c < count; ++c) constituents_.push_back(trimmed_name(names.data() + 4 * c));
 
   first_record_ = 8 + header;
-  const std::uint64_t bytes =
-      field_record_bytes(records_, geometry_, 8, static_cast<std::uint64_t>(count), first_record_);
+  const std::uint64_t bytes = field_record_bytes(records_, geometry_, cell_bytes(),
+                                                 static_cast<std::uint64_t>(count), first_record_);
   for (long c = 0; c < count; ++c) {
     const std::uint64_t start = first_record_ + static_cast<std::uint64_t>(c) * (bytes + 8);
     const std::string what = "constituent " + std::to_string(c + 1) + " (" + constituents_[c] + ")";
     if (records_.record_length(start, what) != bytes)
       records_.fail("is damaged: the record of " + what + " does not hold " +
                     std::to_string(geometry_.nx) + " x " + std::to_string(geometry_.ny) +
-                    " complex values");
+                    (complex_per_cell_ == 1 ? " complex values" : " pairs of complex values"));
   }
   if (count == 1 && is_atlas_binary_name(records_.path())) metres_per_unit_ = kMetresPerMillimetre;
 }
@@ -269,8 +278,8 @@ OtisElevationFile::OtisElevationFile(std::string path) : records_(std::move(path
 std::uint64_t OtisElevationFile::payload(int c) const {
   if (c < 0 || c >= static_cast<int>(constituents_.size()))
     records_.fail("has no constituent number " + std::to_string(c + 1));
-  const std::uint64_t bytes =
-      8 * static_cast<std::uint64_t>(geometry_.nx) * static_cast<std::uint64_t>(geometry_.ny);
+  const std::uint64_t bytes = cell_bytes() * static_cast<std::uint64_t>(geometry_.nx) *
+                              static_cast<std::uint64_t>(geometry_.ny);
   return first_record_ + static_cast<std::uint64_t>(c) * (bytes + 8) + 4;
 }
 
@@ -282,9 +291,9 @@ void OtisElevationFile::read_block(int c, const CellBlock& block, std::complex<f
 
 void OtisElevationFile::read_cells(int c, const std::vector<std::uint64_t>& cells,
                                    std::complex<float>* out) const {
-  std::vector<unsigned char> bytes(8 * cells.size());
-  read_cell_bytes(records_, geometry_, payload(c), 8, cells, bytes.data());
-  for (std::size_t n = 0; n < cells.size(); ++n) out[n] = complex_at(bytes.data() + 8 * n);
+  std::vector<unsigned char> bytes(cell_bytes() * cells.size());
+  read_cell_bytes(records_, geometry_, payload(c), cell_bytes(), cells, bytes.data());
+  for (std::size_t n = 0; n * 8 < bytes.size(); ++n) out[n] = complex_at(bytes.data() + 8 * n);
 }
 
 OtisGridFile::OtisGridFile(std::string path) : records_(std::move(path)) {
@@ -314,12 +323,22 @@ OtisGridFile::OtisGridFile(std::string path) : records_(std::move(path)) {
 
 namespace {
 
+// The depth of each cell, 0 where it is not wet: depth above 0 and mask not 0.
+std::vector<float> wet_depths(const std::vector<unsigned char>& depth,
+                              const std::vector<unsigned char>& mask) {
+  std::vector<float> depth_m(depth.size() / 4, 0.0f);
+  for (std::size_t n = 0; n < depth_m.size(); ++n) {
+    const float cell_m = big_endian_float(depth.data() + 4 * n);
+    if (cell_m > 0.0f && big_endian_word(mask.data() + 4 * n) != 0) depth_m[n] = cell_m;
+  }
+  return depth_m;
+}
+
 void wet_from_bytes(const std::vector<unsigned char>& depth, const std::vector<unsigned char>& mask,
                     std::vector<bool>& wet) {
-  wet.assign(depth.size() / 4, false);
-  for (std::size_t n = 0; n < wet.size(); ++n)
-    wet[n] =
-        big_endian_float(depth.data() + 4 * n) > 0.0f && big_endian_word(mask.data() + 4 * n) != 0;
+  const std::vector<float> depth_m = wet_depths(depth, mask);
+  wet.assign(depth_m.size(), false);
+  for (std::size_t n = 0; n < wet.size(); ++n) wet[n] = depth_m[n] > 0.0f;
 }
 
 }  // namespace
@@ -338,6 +357,14 @@ void OtisGridFile::read_wet_cells(const std::vector<std::uint64_t>& cells,
   read_cell_bytes(records_, geometry_, depth_payload_, 4, cells, depth.data());
   read_cell_bytes(records_, geometry_, mask_payload_, 4, cells, mask.data());
   wet_from_bytes(depth, mask, wet);
+}
+
+void OtisGridFile::read_wet_depths(const std::vector<std::uint64_t>& cells,
+                                   std::vector<float>& depth_m) const {
+  std::vector<unsigned char> depth(4 * cells.size()), mask(4 * cells.size());
+  read_cell_bytes(records_, geometry_, depth_payload_, 4, cells, depth.data());
+  read_cell_bytes(records_, geometry_, mask_payload_, 4, cells, mask.data());
+  depth_m = wet_depths(depth, mask);
 }
 
 bool is_otis_elevation_name(const std::string& path) {
@@ -370,6 +397,8 @@ OtisModel locate_otis_model(const std::string& path) {
     if (is_netcdf_name(file)) continue;
     if (is_otis_elevation_name(file.string())) model.elevation_files.push_back(file.string());
     if (starts_with_name(file, "grid_") && model.grid_file.empty()) model.grid_file = file.string();
+    if (is_otis_transport_name(file.string()) && model.transport_file.empty())
+      model.transport_file = file.string();
   }
   if (!folder_given && is_otis_elevation_name(path)) model.elevation_files = {given.string()};
   if (model.elevation_files.empty() || model.grid_file.empty())
