@@ -212,3 +212,70 @@ TEST(AtlasWithoutCurrents, SaysSoAndRefusesThemInOneErrorLine) {
 }
 
 }  // namespace
+
+// The NetCDF release layout of an OTIS model (tests/data/otis-netcdf-med, written by another
+// package, see its SOURCES.md): at nodes, the constants must be those the files themselves
+// state beside the complex parts, read with ncdump (`ncdump -p 9,17 -v ha,hp hf.test.nc`,
+// `-v Ua,up,Va,vp,ua,va uv.test.nc`, `-v lon_u,lat_u,lon_v,lat_v uv.test.nc`), element
+// [constituent 0 (m2)][nx 10][ny 5]: ha 0.07529 m, hp 236.860301 (the lag of hRe -0.04116,
+// hIm 0.063043 is atan2(-hIm, hRe): the OTIS convention); Ua 12.000436 m^2/s, up 169.060471,
+// ua 0.631436 cm/s (= Ua / hu, hu 1900.5 m in grid.test.nc); Va 3.441083, vp 155.466019,
+// va 0.173748 cm/s. The u node lies at (lon_u, lat_u) = (8.65, 38.333332), the v node at
+// (lon_v, lat_v) = (8.666667, 38.316666), the z node at (8.666667, 38.333333).
+struct NodeCase {
+  int quantity;
+  double lon_deg, lat_deg;
+  double amplitude, phase_deg;
+};
+
+const NodeCase kMedNodes[] = {
+    {FES2004_ELEVATION, 8.666667, 38.333333, 0.07529, 236.860301},
+    {FES2004_TRANSPORT_EAST, 8.65, 38.333332, 12.000436, 169.060471},
+    {FES2004_VELOCITY_EAST, 8.65, 38.333332, 0.00631436, 169.060471},
+    {FES2004_TRANSPORT_NORTH, 8.666667, 38.316666, 3.441083, 155.466019},
+    {FES2004_VELOCITY_NORTH, 8.666667, 38.316666, 0.00173748, 155.466019},
+};
+
+TEST(OtisNetcdfModel, ReadsAtItsNodesWhatItsFilesStateThere) {
+  const std::string folder = test_data::path("otis-netcdf-med");
+  // The folder, its control file (which names the grid file first) and its elevation file.
+  for (const std::string& path :
+       {folder, folder + "/Model_test", folder + "/hf.test.nc", folder + "/uv.test.nc"}) {
+    testing::internal::CaptureStdout();
+    fes2004_atlas* atlas = fes2004_atlas_open(path.c_str(), 1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(atlas, nullptr) << path;
+    ASSERT_EQ(fes2004_atlas_wave_count(atlas), 3) << path;
+    EXPECT_EQ(fes2004_atlas_gives(atlas, FES2004_VELOCITY_NORTH), 1) << path;
+    const int m2 = fes2004_constituent_index("M2");
+    for (const NodeCase& c : kMedNodes) {
+      double amplitude = -1.0, phase_deg = -1.0;
+      ASSERT_EQ(fes2004_atlas_quantity_constants(atlas, c.quantity, 1, &c.lat_deg, &c.lon_deg, 1,
+                                                 &m2, &amplitude, &phase_deg, 1),
+                0)
+          << path << " " << c.quantity;
+      EXPECT_NEAR(amplitude, c.amplitude, 1e-4 * c.amplitude) << path << " " << c.quantity;
+      EXPECT_LT(phase_gap_deg(phase_deg, c.phase_deg), 1e-4 * 57.3) << path << " " << c.quantity;
+    }
+    fes2004_atlas_close(atlas);
+  }
+}
+
+TEST(OtisNetcdfModel, LandIsWhereTheGridFileHasNoDepth) {
+  // z node [nx 10][ny 4] at (8.666667, 36.666667) has hz 0 and hu 0, and so have the nodes
+  // around it within two cells but [10][5], [9][5]...: a point on it is interpolated from the
+  // wet nodes only, never from the 0 the land holds, so its amplitude is that of a wet node
+  // nearest it.
+  testing::internal::CaptureStdout();
+  fes2004_atlas* atlas = fes2004_atlas_open(test_data::path("otis-netcdf-med").c_str(), 1);
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(atlas, nullptr);
+  const double lat = 36.666667, lon = 8.666667;
+  const int m2 = fes2004_constituent_index("M2");
+  double amplitude = -1.0, phase_deg = -1.0;
+  ASSERT_EQ(fes2004_atlas_quantity_constants(atlas, FES2004_ELEVATION, 1, &lat, &lon, 1, &m2,
+                                             &amplitude, &phase_deg, 1),
+            0);
+  EXPECT_GT(amplitude, 0.01);
+  fes2004_atlas_close(atlas);
+}

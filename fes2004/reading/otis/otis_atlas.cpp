@@ -9,6 +9,7 @@
 
 #include "base/atlas_error.hpp"
 #include "base/names.hpp"
+#include "reading/netcdf/otis_netcdf.hpp"
 #include "reading/otis/otis_binary.hpp"
 #include "reading/otis/otis_currents.hpp"
 #include "reading/otis/otis_job_cells.hpp"
@@ -30,11 +31,12 @@ bool named(const std::string& path, const char* prefix) {
 bool is_otis_argument(const AtlasFiles& all) {
   if (!all.folder) {
     const std::string& file = all.files.front();
-    return named(file, "model_") || (!ends_with(file, ".nc") && looks_like_otis_file(file));
+    return (named(file, "model_") && !names_otis_netcdf(file)) ||
+           (!ends_with(file, ".nc") && looks_like_otis_file(file));
   }
   bool elevation = false, grid = false;
   for (const std::string& file : all.files) {
-    if (named(file, "model_")) return true;
+    if (named(file, "model_") && !names_otis_netcdf(file)) return true;
     if (ends_with(file, ".nc")) continue;
     elevation = elevation || (is_otis_elevation_name(file) && looks_like_otis_file(file));
     grid = grid || (named(file, "grid_") && looks_like_otis_file(file));
