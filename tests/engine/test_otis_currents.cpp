@@ -15,11 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fes2004.h"
 #include "library_calls.hpp"
+#include "netcdf_fixture.hpp"
 #include "test_data.hpp"
 
 namespace {
@@ -172,6 +175,45 @@ TEST_F(RaglanCurrents, LandAndUnknownQuantitiesGiveTheirLines) {
   ASSERT_EQ(lines_.size(), 1u);
   EXPECT_NE(lines_[0].find("ERROR: tide atlas call asking for quantity 7"), std::string::npos)
       << lines_[0];
+}
+
+// A copy of the Raglan model whose cells (2, 4) and (3, 4) are 0.5 m deep (their float32 in the
+// depth record of grid_rag, at byte 260 + 4 (j nx + i): the header record of 32 bytes and the
+// open-boundary record of 208, each between two 4-byte markers): the face between them is
+// 0.5 m deep, and the velocity on it the transport over the minimum depth of 1 m.
+TEST(ShallowFaces, VelocityIsTheTransportOverTheMinimumDepthAfterOneLine) {
+  const fixture::TempDir dir;
+  for (const char* name : {"Model_rag", "grid_rag", "h_rag", "u_rag"})
+    std::filesystem::copy_file(test_data::path(std::string("otis-raglan/") + name), dir.file(name));
+  {
+    std::fstream grid(dir.file("grid_rag"), std::ios::in | std::ios::out | std::ios::binary);
+    const char half_m[4] = {0x3f, 0x00, 0x00, 0x00};  // 0.5 as a big-endian float32
+    for (long cell : {4 * 14 + 2, 4 * 14 + 3}) {
+      grid.seekp(260 + 4 * cell);
+      grid.write(half_m, 4);
+    }
+    ASSERT_TRUE(grid.good());
+  }
+  testing::internal::CaptureStdout();
+  fes2004_atlas* atlas = fes2004_atlas_open(dir.path().c_str(), 1);
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(atlas, nullptr);
+  std::vector<std::string> lines;
+  fes2004_set_message_handler(library_calls::collect, &lines);
+  const HandPoint& p = kPoints[0];  // on the face between them
+  const int m2 = fes2004_constituent_index("M2");
+  double velocity = -1.0, phase_deg = -1.0;
+  ASSERT_EQ(fes2004_atlas_quantity_constants(atlas, FES2004_VELOCITY_EAST, 1, &p.lat_deg,
+                                             &p.lon_deg, 1, &m2, &velocity, &phase_deg, 1),
+            0);
+  fes2004_set_message_handler(nullptr, nullptr);
+  fes2004_atlas_close(atlas);
+  EXPECT_NEAR(velocity, p.transport_east_m2_per_s / 1.0, 1e-4 * p.transport_east_m2_per_s);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("depth below the minimum of 1 m at lat -37.8056 lon 174.735: the "
+                          "velocities there are the transports over 1 m"),
+            std::string::npos)
+      << lines[0];
 }
 
 TEST(AtlasWithoutCurrents, SaysSoAndRefusesThemInOneErrorLine) {
