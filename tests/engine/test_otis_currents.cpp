@@ -216,6 +216,43 @@ TEST(ShallowFaces, VelocityIsTheTransportOverTheMinimumDepthAfterOneLine) {
       << lines[0];
 }
 
+// A transport file cut short costs the model its currents, not its elevations: one WARNING line
+// when the atlas opens, then elevations as from the whole model.
+TEST(DamagedTransportFile, LeavesTheElevationsAfterOneLine) {
+  const fixture::TempDir dir;
+  for (const char* name : {"Model_rag", "grid_rag", "h_rag", "u_rag"})
+    std::filesystem::copy_file(test_data::path(std::string("otis-raglan/") + name), dir.file(name));
+  std::filesystem::resize_file(dir.file("u_rag"), 5000);
+  std::vector<std::string> lines;
+  fes2004_set_message_handler(library_calls::collect, &lines);
+  fes2004_atlas* atlas = fes2004_atlas_open(dir.path().c_str(), 1);
+  fes2004_atlas* whole = fes2004_atlas_open(test_data::path("otis-raglan").c_str(), 1);
+  fes2004_set_message_handler(nullptr, nullptr);
+  ASSERT_NE(atlas, nullptr);
+  ASSERT_NE(whole, nullptr);
+  int transport_lines = 0;
+  for (const std::string& line : lines)
+    if (line.find("u_rag") != std::string::npos) {
+      ++transport_lines;
+      EXPECT_NE(line.find("; its currents are not read"), std::string::npos) << line;
+      EXPECT_EQ(line.rfind("WARNING: tide atlas ", 0), 0u) << line;
+    }
+  EXPECT_EQ(transport_lines, 1);
+  EXPECT_EQ(fes2004_atlas_gives(atlas, FES2004_TRANSPORT_EAST), 0);
+  const HandPoint& p = kPoints[1];
+  std::vector<double> damaged(9), damaged_phase(9), expected(9), expected_phase(9);
+  ASSERT_EQ(fes2004_atlas_constants(atlas, 1, &p.lat_deg, &p.lon_deg, 0, nullptr, damaged.data(),
+                                    damaged_phase.data(), 1),
+            0);
+  ASSERT_EQ(fes2004_atlas_constants(whole, 1, &p.lat_deg, &p.lon_deg, 0, nullptr, expected.data(),
+                                    expected_phase.data(), 1),
+            0);
+  EXPECT_EQ(damaged, expected);
+  EXPECT_EQ(damaged_phase, expected_phase);
+  fes2004_atlas_close(atlas);
+  fes2004_atlas_close(whole);
+}
+
 TEST(AtlasWithoutCurrents, SaysSoAndRefusesThemInOneErrorLine) {
   testing::internal::CaptureStdout();
   fes2004_atlas* atlas =

@@ -254,8 +254,13 @@ std::vector<AtlasWave> open_otis_netcdf(const std::vector<FamilyFile>& /*chosen*
   const int imaginary = required(*elevation, "hIm", "imaginary part of the elevation");
   const Nodes z = nodes_of(*elevation, "z");
   const LandMark land = depth_land(grid, "hz", "z", *elevation, real, z);
-  const std::unique_ptr<const Transports> transports =
-      files[1].empty() ? nullptr : std::make_unique<const Transports>(files[1], grid);
+  // A transport file that cannot be read leaves the elevations as they are: one WARNING line.
+  std::unique_ptr<const Transports> transports;
+  try {
+    if (!files[1].empty()) transports = std::make_unique<const Transports>(files[1], grid);
+  } catch (const AtlasError& error) {
+    warnings.push_back(std::string(error.what()) + "; its currents are not read");
+  }
   const auto shared_planes = std::make_shared<SharedPlaneCells>();
   std::vector<AtlasWave> waves;
   for (std::size_t k = 0; k < names.size(); ++k) {

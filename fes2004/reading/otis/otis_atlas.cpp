@@ -169,14 +169,21 @@ class OtisWaveField : public WaveField {
 // atlas binaries and of the polar models, whose grid axes are not east and north, are not read).
 class OtisTransports {
  public:
+  // A transport file that cannot be read leaves the elevations as they are: one WARNING line.
   OtisTransports(const OtisModel& model, const std::shared_ptr<const OtisGridFile>& grid,
-                 bool projected) {
+                 bool projected, std::vector<std::string>& warnings) {
     if (model.transport_file.empty() || model.elevation_files.size() != 1 || projected) return;
     const OtisElevationFile elevation(model.elevation_files.front());
     if (elevation.metres_per_unit() != 1.0) return;
-    file_ = std::make_shared<const OtisElevationFile>(model.transport_file, 2);
-    if (!file_->geometry().same_grid(grid->geometry()))
-      throw AtlasError(grid->path(), "contradicts " + file_->path() + ": other nx, ny or limits");
+    try {
+      file_ = std::make_shared<const OtisElevationFile>(model.transport_file, 2);
+      if (!file_->geometry().same_grid(grid->geometry()))
+        throw AtlasError(grid->path(), "contradicts " + file_->path() + ": other nx, ny or limits");
+    } catch (const AtlasError& error) {
+      warnings.push_back(std::string(error.what()) + "; its currents are not read");
+      file_.reset();
+      return;
+    }
     const OtisGeometry& g = grid->geometry();
     const bool wraps = std::fabs(g.lon_max_deg - g.lon_min_deg - 360.0) <= 1e-3 * g.lon_step_deg();
     west_ = std::make_shared<const OtisFaceDepths>(grid, OtisFace::west, wraps);
@@ -246,7 +253,7 @@ std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const At
             " name one of the polar models read (docs/atlases.md)");
   }
   const auto mask = std::make_shared<const OtisJobMask>(grid);
-  const OtisTransports transports(model, grid, projection != nullptr);
+  const OtisTransports transports(model, grid, projection != nullptr, warnings);
   std::vector<AtlasWave> waves;
   for (const FamilyFile& found : chosen) {
     if (found.companion) continue;
