@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fes2004.h"
@@ -175,6 +176,37 @@ TEST_F(RaglanCurrents, LandAndUnknownQuantitiesGiveTheirLines) {
   ASSERT_EQ(lines_.size(), 1u);
   EXPECT_NE(lines_[0].find("ERROR: tide atlas call asking for quantity 7"), std::string::npos)
       << lines_[0];
+}
+
+// Threads on one open atlas get what one thread alone gets: the depths of a job's faces are
+// kept for the model's waves while other threads read other points.
+TEST_F(RaglanCurrents, ThreadsGetWhatOneThreadGets) {
+  auto read = [this](int quantity, std::size_t shift) {
+    std::vector<double> lat, lon, amplitude(2 * std::size(kPoints)), phase(amplitude.size());
+    for (std::size_t k = 0; k < std::size(kPoints); ++k) {
+      const HandPoint& p = kPoints[(k + shift) % std::size(kPoints)];
+      lat.push_back(p.lat_deg);
+      lon.push_back(p.lon_deg);
+    }
+    const int waves[2] = {m2_, fes2004_constituent_index("K1")};
+    fes2004_atlas_quantity_constants(atlas_, quantity, static_cast<int>(lat.size()), lat.data(),
+                                     lon.data(), 2, waves, amplitude.data(), phase.data(), 1);
+    amplitude.insert(amplitude.end(), phase.begin(), phase.end());
+    return amplitude;
+  };
+  const int quantities[] = {FES2004_VELOCITY_EAST, FES2004_VELOCITY_NORTH, FES2004_TRANSPORT_EAST,
+                            FES2004_TRANSPORT_NORTH};
+  std::vector<std::vector<double>> alone;
+  for (std::size_t t = 0; t < 8; ++t) alone.push_back(read(quantities[t % 4], t));
+  std::vector<int> differing(8, 0);  // calls of each thread that differ from its call alone
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 50; ++round)
+        if (read(quantities[t % 4], t) != alone[t]) ++differing[t];
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(differing, std::vector<int>(8, 0));
 }
 
 // A copy of the Raglan model whose cells (2, 4) and (3, 4) are 0.5 m deep (their float32 in the
