@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <complex>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "base/atlas_error.hpp"
