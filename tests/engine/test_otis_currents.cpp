@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -322,8 +323,6 @@ TEST(AtlasWithoutCurrents, SaysSoAndRefusesThemInOneErrorLine) {
   fes2004_atlas_close(atlas);
 }
 
-}  // namespace
-
 // The NetCDF release layout of an OTIS model (tests/data/otis-netcdf-med, written by another
 // package, see its SOURCES.md): at nodes, the constants must be those the files themselves
 // state beside the complex parts, read with ncdump (`ncdump -p 9,17 -v ha,hp hf.test.nc`,
@@ -390,3 +389,37 @@ TEST(OtisNetcdfModel, LandIsWhereTheGridFileHasNoDepth) {
   EXPECT_GT(amplitude, 0.01);
   fes2004_atlas_close(atlas);
 }
+
+// Its grid file without the depths of the u nodes (`hu` left out by nccopy -V): the model keeps
+// its elevations, after one WARNING line, and gives no currents.
+TEST(OtisNetcdfModel, AGridFileWithoutTheTransportDepthsLeavesTheElevations) {
+  const fixture::TempDir dir;
+  const std::string folder = test_data::path("otis-netcdf-med");
+  for (const char* name : {"Model_test", "hf.test.nc", "uv.test.nc"})
+    std::filesystem::copy_file(folder + "/" + name, dir.file(name));
+  const std::string copy = std::string(QUELM_NCCOPY) +
+                           " -V dt,mz,hz,lon_z,lat_z,lon_u,lat_u,lon_v,lat_v,hv '" + folder +
+                           "/grid.test.nc' '" + dir.file("grid.test.nc") + "'";
+  ASSERT_EQ(std::system(copy.c_str()), 0) << copy;
+  std::vector<std::string> lines;
+  fes2004_set_message_handler(library_calls::collect, &lines);
+  fes2004_atlas* atlas = fes2004_atlas_open(dir.path().c_str(), 1);
+  fes2004_set_message_handler(nullptr, nullptr);
+  ASSERT_NE(atlas, nullptr);
+  int grid_lines = 0;
+  for (const std::string& line : lines)
+    grid_lines += line.find("grid.test.nc: has no variable hu") != std::string::npos &&
+                  line.find("; its currents are not read") != std::string::npos;
+  EXPECT_EQ(grid_lines, 1);
+  EXPECT_EQ(fes2004_atlas_gives(atlas, FES2004_TRANSPORT_EAST), 0);
+  const NodeCase& z = kMedNodes[0];
+  const int m2 = fes2004_constituent_index("M2");
+  double amplitude = -1.0, phase_deg = -1.0;
+  ASSERT_EQ(
+      fes2004_atlas_constants(atlas, 1, &z.lat_deg, &z.lon_deg, 1, &m2, &amplitude, &phase_deg, 1),
+      0);
+  EXPECT_NEAR(amplitude, z.amplitude, 1e-4 * z.amplitude);
+  fes2004_atlas_close(atlas);
+}
+
+}  // namespace
