@@ -34,7 +34,7 @@ void read_elevations(const std::string& path) {
     }
     // The local solutions of a compact atlas binary after the global records.
     const fes::FortranRecords records(path);
-    for (const auto& local : fes::read_otis_local_solutions(records, fes::otis_global_end(file)))
+    for (const auto& local : fes::read_otis_local_solutions(records, file.records_end()))
       require(local.nodes >= 1 && !local.constituents.empty());
   } catch (const fes::AtlasError&) {
   }

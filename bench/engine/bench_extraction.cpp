@@ -19,19 +19,16 @@
 #include <vector>
 
 #include "base/atlas_waves.hpp"
+#include "continents.hpp"
 #include "entry_points/atlas_extraction.hpp"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using bench::is_land;
+using bench::kPi;
+
 constexpr float kLandFill = 1e20f;
 constexpr int kPoints = 100;
-
-// Smooth "continents": about a quarter of the globe is land.
-bool is_land(double lat_deg, double lon_deg) {
-  const double lat = lat_deg * kPi / 180, lon = lon_deg * kPi / 180;
-  return std::sin(3 * lat) * std::cos(2 * lon) + 0.3 * std::sin(5 * lon) > 0.75 || lat_deg < -78;
-}
 
 void check(int status, const char* doing) {
   if (status != NC_NOERR) throw std::runtime_error(std::string(doing) + ": " + nc_strerror(status));

@@ -7,9 +7,12 @@
 
 namespace fes {
 
+// "tide atlas PATH": how every line names an atlas, or a file of one.
+inline std::string atlas_named(const std::string& path) { return "tide atlas " + path; }
+
 // "tide atlas PATH: WHAT": the line naming the atlas file at fault, without level prefix.
 inline std::string atlas_message(const std::string& path, const std::string& what) {
-  return "tide atlas " + path + ": " + what;
+  return atlas_named(path) + ": " + what;
 }
 
 // Carries one line of text naming the file at fault, without the "ERROR: " prefix.

@@ -14,6 +14,11 @@ using quelm::wrap_deg;
 inline constexpr double kMetresPerCentimetre = 0.01;
 inline constexpr double kMetresPerMillimetre = 0.001;
 
+// Mean radius of the Earth, km: the mean radius R1 = (2a + b) / 3 of the ellipsoid of the
+// Geodetic Reference System 1980 (Moritz 2000, J. Geodesy 74, 128-133), the sphere on which
+// distances to atlas nodes are measured.
+inline constexpr double kEarthRadiusKm = 6371.0088;
+
 // Modified Julian Day of J2000.0 (2000 January 1, 12h), the origin of Meeus' polynomials.
 inline constexpr double kJ2000Mjd = 51544.5;
 inline constexpr double kDaysPerJulianCentury = 36525.0;

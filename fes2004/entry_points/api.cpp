@@ -1,6 +1,9 @@
 // The C entry points; everything else stays hidden.
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
@@ -8,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/atlas_error.hpp"
 #include "base/atlas_waves.hpp"
 #include "base/constituents.hpp"
 #include "base/messages.hpp"
@@ -17,9 +21,10 @@
 
 #define FES2004_EXPORT extern "C" __attribute__((visibility("default")))
 
-// An open atlas, as the C interface hands it out.
+// An open atlas, as the C interface hands it out, and the reach its calls take (0: two cells).
 struct fes2004_atlas {
   std::unique_ptr<const fes::OpenAtlas> opened;
+  std::atomic<double> reach_km{0.0};
 };
 
 namespace {
@@ -65,6 +70,22 @@ FES2004_EXPORT fes2004_atlas* fes2004_atlas_open(const char* atlas_path, int /*f
 
 FES2004_EXPORT void fes2004_atlas_close(fes2004_atlas* atlas) { delete atlas; }
 
+FES2004_EXPORT int fes2004_atlas_set_reach(fes2004_atlas* atlas, double reach_km) {
+  const fes::OpenAtlas* open = opened(atlas);
+  if (!open) return 1;
+  if (!std::isfinite(reach_km) || reach_km < 0.0) {
+    char given[32];
+    std::snprintf(given, sizeof given, "%g", reach_km);
+    fes::print_error(fes::atlas_message(
+        open->path(), std::string("a reach is 0 (the nearest sea node within two grid cells) or a "
+                                  "distance in km above 0, not ") +
+                          given));
+    return 1;
+  }
+  atlas->reach_km.store(reach_km);
+  return 0;
+}
+
 FES2004_EXPORT int fes2004_atlas_wave_count(const fes2004_atlas* atlas) {
   return atlas ? static_cast<int>(atlas->opened->constituents().size()) : 0;
 }
@@ -81,7 +102,7 @@ FES2004_EXPORT int fes2004_atlas_constants(fes2004_atlas* atlas, int n, const do
   if (!open) return 1;
   const std::vector<int> chosen = waves ? *named_waves(wave_count, waves) : open->constituents();
   return fes::wave_constants(*open, n, lat_deg, lon_deg, chosen, amplitude_m, phase_deg,
-                             unknown_as_nan(flag));
+                             unknown_as_nan(flag), atlas->reach_km.load());
 }
 
 FES2004_EXPORT int fes2004_atlas_extraction(fes2004_atlas* atlas, int n, const double* lat_deg,
@@ -89,7 +110,9 @@ FES2004_EXPORT int fes2004_atlas_extraction(fes2004_atlas* atlas, int n, const d
                                             double** phase, int flag) {
   const fes::OpenAtlas* open = opened(atlas);
   if (!open) return 1;
-  return fes::extract_constants(*open, n, lat_deg, lon_deg, amplitude, phase, unknown_as_nan(flag));
+  if (n > 0) fes::warn_of_missing_columns(*open);
+  return fes::extract_constants(*open, n, lat_deg, lon_deg, amplitude, phase, unknown_as_nan(flag),
+                                atlas->reach_km.load());
 }
 
 FES2004_EXPORT int fes2004_atlas_prediction(fes2004_atlas* atlas, int date_reference_code,
@@ -101,7 +124,7 @@ FES2004_EXPORT int fes2004_atlas_prediction(fes2004_atlas* atlas, int date_refer
   const std::optional<std::vector<int>> chosen = named_waves(wave_count, waves);
   return fes::predict_elevations(*open, date_reference_code, count, lat_deg, lon_deg, time_hours,
                                  chosen ? &*chosen : nullptr, elevation_m, unknown_as_nan(flag),
-                                 (flag & FES2004_NO_MINORS) == 0);
+                                 (flag & FES2004_NO_MINORS) == 0, atlas->reach_km.load());
 }
 
 FES2004_EXPORT int fes2004_atlas_gives(const fes2004_atlas* atlas, int quantity) {
@@ -121,7 +144,7 @@ FES2004_EXPORT int fes2004_atlas_quantity_constants(fes2004_atlas* atlas, int qu
       *asked == fes::Quantity::elevation ? open->constituents() : open->current_constituents();
   const std::vector<int> chosen = waves ? *named_waves(wave_count, waves) : all;
   return fes::wave_constants(*open, n, lat_deg, lon_deg, chosen, amplitude, phase_deg,
-                             unknown_as_nan(flag), *asked);
+                             unknown_as_nan(flag), atlas->reach_km.load(), *asked);
 }
 
 FES2004_EXPORT int fes2004_atlas_quantity_prediction(fes2004_atlas* atlas, int quantity,
@@ -135,11 +158,11 @@ FES2004_EXPORT int fes2004_atlas_quantity_prediction(fes2004_atlas* atlas, int q
   const std::optional<std::vector<int>> chosen = named_waves(wave_count, waves);
   return fes::predict_elevations(*open, date_reference_code, count, lat_deg, lon_deg, time_hours,
                                  chosen ? &*chosen : nullptr, values, unknown_as_nan(flag),
-                                 (flag & FES2004_NO_MINORS) == 0, *asked);
+                                 (flag & FES2004_NO_MINORS) == 0, atlas->reach_km.load(), *asked);
 }
 
 // The functions of one call: the atlas opened for it, its arguments checked first as they
-// always were.
+// always were; the 14 columns the atlas lacks said after its own lines, for both.
 FES2004_EXPORT int fes2004_extraction(const char* atlas_path, int n, const double* lat_deg,
                                       const double* lon_deg, double** amplitude, double** phase,
                                       int flag) {
@@ -147,6 +170,7 @@ FES2004_EXPORT int fes2004_extraction(const char* atlas_path, int n, const doubl
     return *result;
   const auto open = fes::OpenAtlas::open_guarded(atlas_path);
   if (!open) return 1;
+  fes::warn_of_missing_columns(*open);
   return fes::extract_constants(*open, n, lat_deg, lon_deg, amplitude, phase, unknown_as_nan(flag));
 }
 
@@ -158,6 +182,7 @@ FES2004_EXPORT int fes2004_prediction(const char* atlas_path, int date_reference
     return *result;
   const auto open = fes::OpenAtlas::open_guarded(atlas_path);
   if (!open) return 1;
+  fes::warn_of_missing_columns(*open);
   return fes::predict_elevations(*open, date_reference_code, count, lat_deg, lon_deg, time_hours,
                                  nullptr, elevation_m, unknown_as_nan(flag));
 }

@@ -56,11 +56,13 @@ std::string quantity_problem(const OpenAtlas& atlas, Quantity quantity,
 }
 
 int transports_to_velocities(const OpenAtlas& atlas, Quantity quantity, const double* lat_deg,
-                             const double* lon_deg, std::size_t n, AtlasReading& reading) {
+                             const double* lon_deg, std::size_t n, double reach_km,
+                             AtlasReading& reading) {
   if (quantity != Quantity::velocity_east && quantity != Quantity::velocity_north) return 0;
   if (reading.constituents.empty()) return 0;
   // The depth on the nodes of the transport, at the points that have one: the same nodes are
-  // wet for both, so the same corners and weights give it.
+  // wet for both, so the same corners and weights (or the same node within the reach) give it,
+  // and the transports' read has said all there is to say of those points.
   std::vector<std::size_t> points;
   std::vector<double> lat, lon;
   for (std::size_t i = 0; i < n; ++i) {
@@ -71,9 +73,11 @@ int transports_to_velocities(const OpenAtlas& atlas, Quantity quantity, const do
   }
   const WaveChoice depth{
       std::vector<int>{reading.constituents.front()}, true,
-      quantity == Quantity::velocity_east ? FieldQuantity::depth_east : FieldQuantity::depth_north};
+      quantity == Quantity::velocity_east ? FieldQuantity::depth_east : FieldQuantity::depth_north,
+      false};
   AtlasReading depths;
-  if (atlas.read(depth, lat.data(), lon.data(), points.size(), depths) != 0) return 1;
+  if (atlas.read(depth, lat.data(), lon.data(), points.size(), depths, false, reach_km) != 0)
+    return 1;
   std::vector<double> depth_m(n, 0.0);  // 0: no depth, the point's transports left out
   for (std::size_t k = 0; k < points.size(); ++k)
     if (depths.first[k + 1] > depths.first[k])

@@ -32,10 +32,12 @@ std::string quantity_problem(const OpenAtlas& atlas, Quantity quantity,
 constexpr double kMinimumDepthM = 1.0;
 
 // Turns the transports of `reading` (read at the n points with the field of a velocity
-// `quantity`) into velocities: each divided by the depth interpolated at its point on the nodes
-// of that transport, with the same weights, never by less than kMinimumDepthM (one WARNING
-// line names the points where the minimum was used). Returns 0, or 1 after an ERROR line.
+// `quantity` and `reach_km`) into velocities: each divided by the depth interpolated at its
+// point on the nodes of that transport, with the same weights (or taken from the same sea node
+// the reach gave), never by less than kMinimumDepthM (one WARNING line names the points where
+// the minimum was used). Returns 0, or 1 after an ERROR line.
 int transports_to_velocities(const OpenAtlas& atlas, Quantity quantity, const double* lat_deg,
-                             const double* lon_deg, std::size_t n, AtlasReading& reading);
+                             const double* lon_deg, std::size_t n, double reach_km,
+                             AtlasReading& reading);
 
 }  // namespace fes

@@ -15,13 +15,13 @@ namespace fes {
 
 int read_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
                    const std::vector<int>& constituents, PointConstants& read, bool unknown_as_nan,
-                   Quantity quantity) {
+                   double reach_km, Quantity quantity) {
   const WaveChoice chosen{constituents, true, field_of(quantity)};
   AtlasReading reading;
-  if (atlas.read(chosen, lat_deg, lon_deg, static_cast<std::size_t>(n), reading, unknown_as_nan) !=
-          0 ||
+  if (atlas.read(chosen, lat_deg, lon_deg, static_cast<std::size_t>(n), reading, unknown_as_nan,
+                 reach_km) != 0 ||
       transports_to_velocities(atlas, quantity, lat_deg, lon_deg, static_cast<std::size_t>(n),
-                               reading) != 0)
+                               reach_km, reading) != 0)
     return 1;
   read.held.assign(constituents.size(), false);
   for (std::size_t k = 0; k < constituents.size(); ++k)
@@ -45,7 +45,7 @@ std::string wave_list_problem(const OpenAtlas& atlas, const std::vector<int>& wa
       return atlas_message(atlas.path(), "no constituent has the index " + std::to_string(wave));
     const std::vector<int>& held = atlas.constituents();
     if (std::find(held.begin(), held.end(), wave) == held.end())
-      return "tide atlas " + atlas.path() + " holds no wave " +
+      return atlas_named(atlas.path()) + " holds no wave " +
              std::string(table[static_cast<std::size_t>(wave)].name);
   }
   return "";
@@ -61,13 +61,24 @@ std::optional<int> extraction_early_result(int n, const double* lat_deg, const d
   return std::nullopt;
 }
 
+void warn_of_missing_columns(const OpenAtlas& atlas) {
+  const std::vector<int>& held = atlas.constituents();
+  for (std::size_t c = 0; c < kAtlasWaveConstituents.size(); ++c) {
+    if (std::find(held.begin(), held.end(), kAtlasWaveConstituents[c]) == held.end())
+      print_warning(atlas_named(atlas.path()) + " has no " + std::string(kAtlasWaves[c]) +
+                    "; its amplitude and phase are taken as 0");
+  }
+}
+
 int extract_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
-                      double** amplitude_m, double** phase_deg, bool unknown_as_nan) {
+                      double** amplitude_m, double** phase_deg, bool unknown_as_nan,
+                      double reach_km) {
   if (const auto result = extraction_early_result(n, lat_deg, lon_deg, amplitude_m, phase_deg))
     return *result;
   const std::vector<int> columns(kAtlasWaveConstituents.begin(), kAtlasWaveConstituents.end());
   PointConstants read;
-  if (read_constants(atlas, n, lat_deg, lon_deg, columns, read, unknown_as_nan) != 0) return 1;
+  if (read_constants(atlas, n, lat_deg, lon_deg, columns, read, unknown_as_nan, reach_km) != 0)
+    return 1;
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   for (int i = 0; i < n; ++i) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -90,7 +101,7 @@ int extract_constants(const OpenAtlas& atlas, int n, const double* lat_deg, cons
 
 int wave_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
                    const std::vector<int>& waves, double* amplitude_m, double* phase_deg,
-                   bool unknown_as_nan, Quantity quantity) {
+                   bool unknown_as_nan, double reach_km, Quantity quantity) {
   if (n <= 0) return 0;
   if (!lat_deg || !lon_deg || !amplitude_m || !phase_deg) {
     print_error("tide atlas constants called without their point or result arrays");
@@ -104,7 +115,8 @@ int wave_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const d
     return 1;
   }
   PointConstants read;
-  if (read_constants(atlas, n, lat_deg, lon_deg, waves, read, unknown_as_nan, quantity) != 0)
+  if (read_constants(atlas, n, lat_deg, lon_deg, waves, read, unknown_as_nan, reach_km, quantity) !=
+      0)
     return 1;
   for (std::size_t at = 0; at < read.values.size(); ++at) {
     if (read.values[at]) {

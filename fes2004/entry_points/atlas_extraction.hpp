@@ -16,23 +16,29 @@ namespace fes {
 std::optional<int> extraction_early_result(int n, const double* lat_deg, const double* lon_deg,
                                            double** amplitude_m, double** phase_deg);
 
+// Prints one WARNING line for each of the 14 atlas columns the atlas lacks, whose amplitude
+// and phase the extraction gives as 0.
+void warn_of_missing_columns(const OpenAtlas& atlas);
+
 // The extraction of the 14 atlas columns: fills amplitude[i][c] (metres) and phase[i][c]
 // (degrees in [0, 360)) of the columns the atlas holds at the n points; 0 for columns the
 // atlas lacks; entries of points that cannot be interpolated are left as they are, or set to
-// NaN with `unknown_as_nan`. Returns 0, or 1 after an ERROR line when the atlas cannot be
-// read. n <= 0 returns 0 at once.
+// NaN with `unknown_as_nan`; `reach_km` as extract_points takes it. Returns 0, or 1 after an
+// ERROR line when the atlas cannot be read. n <= 0 returns 0 at once.
 int extract_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
-                      double** amplitude_m, double** phase_deg, bool unknown_as_nan = false);
+                      double** amplitude_m, double** phase_deg, bool unknown_as_nan = false,
+                      double reach_km = 0.0);
 
 // The constants of `waves` (constituent-table indices, each held by the atlas) at the n
 // points, row-major: amplitude_m[i * waves.size() + w] (in the unit of `quantity`: m, m/s or
 // m^2/s). Entries of points that cannot be interpolated are left as they are, or set to NaN
-// with `unknown_as_nan`. Returns 0, or 1 after an ERROR line, before writing anything, when a
-// wave is not held (or gives no currents, for a current) or the atlas cannot be read. n <= 0
-// returns 0 at once.
+// with `unknown_as_nan`; `reach_km` as extract_points takes it. Returns 0, or 1 after an ERROR
+// line, before writing anything, when a wave is not held (or gives no currents, for a current)
+// or the atlas cannot be read. n <= 0 returns 0 at once.
 int wave_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
                    const std::vector<int>& waves, double* amplitude_m, double* phase_deg,
-                   bool unknown_as_nan = false, Quantity quantity = Quantity::elevation);
+                   bool unknown_as_nan = false, double reach_km = 0.0,
+                   Quantity quantity = Quantity::elevation);
 
 // What is wrong with `waves` as constituent-table indices of waves the atlas holds, as an
 // ERROR line says it; "" when nothing is.
@@ -49,6 +55,6 @@ struct PointConstants {
 // lon_deg[i]). Returns 0, or 1 after an ERROR line.
 int read_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
                    const std::vector<int>& constituents, PointConstants& read, bool unknown_as_nan,
-                   Quantity quantity = Quantity::elevation);
+                   double reach_km, Quantity quantity = Quantity::elevation);
 
 }  // namespace fes

@@ -40,7 +40,9 @@ int fes2004_constituent_index(const char *name);
 typedef void (*fes2004_message_handler)(int level, const char *text, void *context);
 void fes2004_set_message_handler(fes2004_message_handler handler, void *context);
 
-/* Harmonic constants of the 14 atlas constituents at n points, the atlas opened for the call.
+/* Harmonic constants of the 14 atlas constituents at n points, the atlas opened for the call
+ * (an atlas with a NetCDF-4 file read by a reader process started for the call and ended
+ * before it returns, which a damaged file cannot crash with the caller: docs/library.md).
  * amplitude[i][c] (metres) and phase[i][c] (degrees, Greenwich phase lag, [0, 360))
  * for point i and column c, column c holding the wave fes2004_wave_name(c) names. Entries of
  * points that cannot be interpolated are left as the caller set them, or set to NaN with
@@ -65,18 +67,30 @@ int fes2004_prediction(const char *atlas_path, int date_reference_code, int coun
 
 /* An atlas opened once for any number of calls. Any number of threads may call on one open
  * atlas, or on several, at once: each call gives what it gives from one thread alone, and its
- * lines go to the handler of the thread that made it. An open atlas keeps its grids, headers and
- * open files; it keeps no inflated chunk of a NetCDF-4 file between calls (docs/library.md). */
+ * lines go to the handler of the thread that made it. An open atlas is read in the calling
+ * process, without netCDF-C, and starts no process; it keeps its grids, headers and open files,
+ * and of a NetCDF-4 file the grid nodes its calls read, up to a bound (docs/library.md). */
 typedef struct fes2004_atlas fes2004_atlas;
 
 /* Opens the atlas `atlas_path` names (a file or a folder, of any family the library reads)
  * once: its family recognised, its files listed, its headers and grids read and checked, its
- * WARNING lines written. Returns NULL after one ERROR line when the atlas cannot be used.
+ * WARNING lines written (the extraction columns it lacks are said by fes2004_atlas_extraction,
+ * which uses them). Returns NULL after one ERROR line when the atlas cannot be used.
  * `flag` as for the computing functions (callers pass 1). */
 fes2004_atlas *fes2004_atlas_open(const char *atlas_path, int flag);
 
 /* Closes an open atlas; NULL is fine. No call may be running on it. */
 void fes2004_atlas_close(fes2004_atlas *atlas);
+
+/* Where the calls on the atlas take the constants of a point none of whose grid cell's corners
+ * holds a value (a point the atlas's coastline puts on land): with reach_km above 0, from the
+ * sea node nearest to the point within reach_km kilometres (great-circle distance on a sphere of
+ * radius 6371.0088 km), each point so served named in one WARNING line with the distance to the
+ * node taken; with reach_km 0, as when the atlas opens, from the nearest valid node within two
+ * grid cells along each axis, without a line. A point with no such node stays without value.
+ * Serves the calls that start after it returns. Returns 0, or non-zero after one ERROR line for
+ * a NULL atlas or a reach that is negative or not finite (the reach is then unchanged). */
+int fes2004_atlas_set_reach(fes2004_atlas *atlas, double reach_km);
 
 /* How many waves the atlas holds (0 for NULL). */
 int fes2004_atlas_wave_count(const fes2004_atlas *atlas);
@@ -96,7 +110,8 @@ int fes2004_atlas_constants(fes2004_atlas *atlas, int n, const double *lat_deg,
                             const double *lon_deg, int wave_count, const int *waves,
                             double *amplitude_m, double *phase_deg, int flag);
 
-/* The 14 atlas columns at n points, exactly as fes2004_extraction gives them. */
+/* The 14 atlas columns at n points, as fes2004_extraction gives them: one WARNING line for each
+ * column the atlas lacks, at each call (n above 0). */
 int fes2004_atlas_extraction(fes2004_atlas *atlas, int n, const double *lat_deg,
                              const double *lon_deg, double **amplitude, double **phase, int flag);
 
@@ -113,7 +128,8 @@ int fes2004_atlas_prediction(fes2004_atlas *atlas, int date_reference_code, int 
  * (m^2/s: velocity times depth), eastward and northward, as harmonic constants of the same
  * convention as the elevation's (Greenwich phase lag) and predicted alike. A velocity is its
  * transport interpolated at the point divided by the depth interpolated there on the same
- * nodes, never by less than 1 m (a WARNING line names the points where 1 m was used). */
+ * nodes (taken from the same sea node when a reach serves the point), never by less than 1 m (a
+ * WARNING line names the points where 1 m was used). */
 enum fes2004_quantity {
   FES2004_ELEVATION = 0,      /* m */
   FES2004_VELOCITY_EAST = 1,  /* u, m/s */

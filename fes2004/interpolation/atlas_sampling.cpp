@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "base/constants.hpp"
+#include "interpolation/node_blocks.hpp"
+#include "interpolation/reach_search.hpp"
 #include "reading/polar/map_projection.hpp"
 
 namespace fes {
@@ -23,31 +25,10 @@ using BlockRead = std::function<void(const NodeBlock& block, int window_di, int 
 // Reads nodes (i0 + di, j0 + dj), di and dj from `low` to `high`, through `read`.
 void read_window(const WaveField& field, const BlockRead& read, long i0, long j0, int low,
                  int high) {
-  const GridAxis& lon = field.lon();
-  const GridAxis& lat = field.lat();
-  // Rows that exist: one contiguous range.
-  long lat_first = -1, lat_count = 0;
-  for (long dj = low; dj <= high; ++dj) {
-    if (lat.node(j0 + dj) < 0) continue;
-    if (lat_first < 0) lat_first = j0 + dj;
-    ++lat_count;
-  }
-  if (lat_count == 0) return;
-  // Columns: runs of consecutive nodes (split at the seam of a global grid).
-  long di = low;
-  while (di <= high) {
-    const long first_node = lon.node(i0 + di);
-    if (first_node < 0) {
-      ++di;
-      continue;
-    }
-    const long run_start = di;
-    while (di + 1 <= high && lon.node(i0 + di + 1) == lon.node(i0 + di) + 1) ++di;
-    const long run_count = di - run_start + 1;
-    ++di;
-    read({first_node, run_count, lat_first, lat_count}, static_cast<int>(run_start),
-         static_cast<int>(lat_first - j0));
-  }
+  for_each_block(field, i0 + low, i0 + high, j0 + low, j0 + high,
+                 [&](const NodeBlock& block, long i, long j) {
+                   read(block, static_cast<int>(i - i0), static_cast<int>(j - j0));
+                 });
 }
 
 // The cell holding a point: its first node (i0, j0) and the point's fractions (tx, ty) of it.
@@ -84,13 +65,9 @@ Cells cells_of(const WaveField& field, const double* lat_deg, const double* lon_
   return cells;
 }
 
-// The constant at one point: the cell's corners, then if need be the nodes around them.
-std::optional<WaveConstant> sample_wave(const WaveField& field, const NodeValues& values,
-                                        const std::optional<Cell>& cell, double lat_deg) {
-  if (!cell) return std::nullopt;
-
-  NodeWindow window;
-  const BlockRead read = [&](const NodeBlock& block, int window_di, int window_dj) {
+// Reads nodes of the window through `values`.
+BlockRead window_reader(NodeWindow& window, const NodeValues& values) {
+  return [&window, &values](const NodeBlock& block, int window_di, int window_dj) {
     std::optional<WaveConstant> nodes[kMaxBlockSide * kMaxBlockSide];
     values.read(block, nodes);
     for (long j = 0; j < block.lat_count; ++j)
@@ -99,6 +76,15 @@ std::optional<WaveConstant> sample_wave(const WaveField& field, const NodeValues
           window.at(window_di + static_cast<int>(i), window_dj + static_cast<int>(j)) =
               nodes[j * block.lon_count + i];
   };
+}
+
+// The constant at one point: the cell's corners, then if need be the nodes around them.
+std::optional<WaveConstant> sample_wave(const WaveField& field, const NodeValues& values,
+                                        const std::optional<Cell>& cell, double lat_deg) {
+  if (!cell) return std::nullopt;
+
+  NodeWindow window;
+  const BlockRead read = window_reader(window, values);
   // The cell's corners first: at sea that is all there is to read.
   read_window(field, read, cell->i0, cell->j0, 0, 1);
   if (auto value = bilinear(window, cell->tx, cell->ty)) return value;
@@ -111,15 +97,24 @@ std::optional<WaveConstant> sample_wave(const WaveField& field, const NodeValues
   return nearest(window, cell->tx, cell->ty, std::fabs(x_to_y));
 }
 
+// The constant at one point from the corners of its cell alone.
+std::optional<WaveConstant> sample_corners(const WaveField& field, const NodeValues& values,
+                                           const Cell& cell) {
+  NodeWindow window;
+  read_window(field, window_reader(window, values), cell.i0, cell.j0, 0, 1);
+  return bilinear(window, cell.tx, cell.ty);
+}
+
 // Every block the points may read: with all nodes missing, sampling reads the corners and
-// then the nodes around them, the most it ever reads.
-void list_blocks(const WaveField& field, const Cells& cells,
+// then the nodes around them (`window`), the most it ever reads.
+void list_blocks(const WaveField& field, const Cells& cells, bool window,
                  const std::function<void(const NodeBlock&)>& note) {
   const BlockRead read = [&](const NodeBlock& block, int, int) { note(block); };
   for (const std::optional<Cell>& cell : cells) {
     if (!cell) continue;
     read_window(field, read, cell->i0, cell->j0, 0, 1);
-    read_window(field, read, cell->i0, cell->j0, -NodeWindow::kReach, NodeWindow::kReach);
+    if (window)
+      read_window(field, read, cell->i0, cell->j0, -NodeWindow::kReach, NodeWindow::kReach);
   }
 }
 
@@ -155,22 +150,25 @@ bool same_axis(const GridAxis& a, const GridAxis& b) {
 }  // namespace
 
 // The points on one grid: the grid as the fields on it give it, each point's cell, the order
-// in which the points are read, and the blocks they may read, listed for the first wave whose
-// reader asks for them and offered again to the others.
+// in which the points are read, and the blocks they may read (the corners and the window around
+// them, or with a reach the corners alone), listed for the first wave whose reader asks for them
+// and offered again to the others.
 struct JobPoints::Placement {
   GridAxis lon, lat;
   const MapProjection* projection;
   bool stored_lon_major;
   Cells cells;
   std::vector<std::size_t> order;
-  std::optional<std::vector<NodeBlock>> blocks;
+  std::optional<std::vector<NodeBlock>> blocks[2];  // [with the window]
 
-  const std::vector<NodeBlock>& listed_blocks(const WaveField& field) {
-    if (!blocks) {
-      blocks.emplace();
-      list_blocks(field, cells, [this](const NodeBlock& block) { blocks->push_back(block); });
+  const std::vector<NodeBlock>& listed_blocks(const WaveField& field, bool window) {
+    std::optional<std::vector<NodeBlock>>& listed = blocks[window ? 1 : 0];
+    if (!listed) {
+      listed.emplace();
+      list_blocks(field, cells, window,
+                  [&listed](const NodeBlock& block) { listed->push_back(block); });
     }
-    return *blocks;
+    return *listed;
   }
 
   bool fits(const WaveField& field) const {
@@ -199,17 +197,39 @@ JobPoints::Placement& JobPoints::on_grid_of(const WaveField& field) {
   return *placements_.back();
 }
 
-std::vector<std::optional<WaveConstant>> sample_wave_points(const WaveField& field,
-                                                            JobPoints& points) {
+std::vector<WaveSample> sample_wave_points(const WaveField& field, JobPoints& points,
+                                           double reach_km) {
   JobPoints::Placement& placement = points.on_grid_of(field);
   const Cells& cells = placement.cells;
+  const bool window = !(reach_km > 0.0);
   const std::unique_ptr<NodeValues> values =
       field.start_job([&](const std::function<void(const NodeBlock&)>& note) {
-        for (const NodeBlock& block : placement.listed_blocks(field)) note(block);
+        for (const NodeBlock& block : placement.listed_blocks(field, window)) note(block);
       });
-  std::vector<std::optional<WaveConstant>> results(points.size());
-  for (std::size_t i : placement.order)
-    results[i] = sample_wave(field, *values, cells[i], points.lat_deg(i));
+  std::vector<WaveSample> results(points.size());
+  if (window) {
+    for (std::size_t i : placement.order)
+      results[i].value = sample_wave(field, *values, cells[i], points.lat_deg(i));
+    return results;
+  }
+  // With a reach: the corners, then for the points with none at sea the nearest sea node.
+  std::vector<SearchPoint> landlocked;
+  std::vector<std::size_t> landlocked_index;
+  for (std::size_t i : placement.order) {
+    if (!cells[i]) continue;
+    results[i].value = sample_corners(field, *values, *cells[i]);
+    if (results[i].value) continue;
+    landlocked.push_back({points.lat_deg(i), points.lon_deg(i),
+                          static_cast<double>(cells[i]->i0) + cells[i]->tx,
+                          static_cast<double>(cells[i]->j0) + cells[i]->ty});
+    landlocked_index.push_back(i);
+  }
+  const std::vector<std::optional<ReachedNode>> reached =
+      nearest_within_reach(field, landlocked, reach_km);
+  for (std::size_t k = 0; k < reached.size(); ++k) {
+    if (!reached[k]) continue;
+    results[landlocked_index[k]] = {reached[k]->value, reached[k]->distance_km};
+  }
   return results;
 }
 

@@ -37,6 +37,7 @@ class KeptNodesField : public WaveField {
   const MapProjection* projection() const override { return field_.projection(); }
   bool stored_lon_major() const override { return field_.stored_lon_major(); }
   std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override;
+  std::optional<AssumedUnit> assumed_unit() const override { return field_.assumed_unit(); }
 
  private:
   using Nodes = std::unordered_map<std::uint64_t, std::optional<WaveConstant>>;

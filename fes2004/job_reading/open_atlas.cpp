@@ -105,14 +105,14 @@ std::vector<std::size_t> chosen_waves(const Atlas& atlas, const WaveChoice& choi
 // the waves that have no field of it are passed over).
 void read_job(const Atlas& atlas, const std::vector<AtlasWave>& waves, const WaveChoice& choice,
               const double* lat_deg, const double* lon_deg, std::size_t n, AtlasReading& reading,
-              bool unknown_as_nan) {
+              bool unknown_as_nan, double reach_km) {
   std::vector<std::size_t> which = chosen_waves(atlas, choice);
   which.erase(std::remove_if(which.begin(), which.end(),
                              [&waves](std::size_t w) { return waves[w].field == nullptr; }),
               which.end());
   for (std::size_t w : which) reading.constituents.push_back(waves[w].constituent);
-  const std::vector<PointWaves> points =
-      extract_points(waves, which, lat_deg, lon_deg, n, unknown_as_nan);
+  const std::vector<PointWaves> points = extract_points(
+      waves, which, lat_deg, lon_deg, n, unknown_as_nan, reach_km, choice.point_lines);
   reading.first.push_back(0);
   for (const PointWaves& point : points) {
     reading.known.insert(reading.known.end(), point.known.begin(), point.known.end());
@@ -205,10 +205,11 @@ std::size_t reading_bytes_bound(std::size_t n) {
 }
 
 // A job as its reader process is sent it: whether it prints the atlas's lines, whether it takes
-// unknown values as NaN, the choice of waves, the points.
+// unknown values as NaN, its reach, the choice of waves, the points.
 struct ReaderJob {
   bool print_warnings = false;
   bool unknown_as_nan = false;
+  double reach_km = 0.0;
   WaveChoice choice;
   std::vector<double> lat_deg, lon_deg;
 };
@@ -225,6 +226,7 @@ std::vector<char> to_bytes(const ReaderJob& job) {
   std::vector<char> bytes;
   append_flag(bytes, job.print_warnings);
   append_flag(bytes, job.unknown_as_nan);
+  append(bytes, &job.reach_km, sizeof job.reach_km);
   append_flag(bytes, job.choice.in_listed_order);
   append_flag(bytes, job.choice.constituents.has_value());
   append_array(bytes, job.choice.constituents.value_or(std::vector<int>()));
@@ -238,8 +240,11 @@ bool from_bytes(const std::vector<char>& bytes, ReaderJob& job) {
   bool listed = false;
   std::vector<int> constituents;
   if (!take_flag(bytes, offset, job.print_warnings) ||
-      !take_flag(bytes, offset, job.unknown_as_nan) ||
-      !take_flag(bytes, offset, job.choice.in_listed_order) || !take_flag(bytes, offset, listed) ||
+      !take_flag(bytes, offset, job.unknown_as_nan) || bytes.size() - offset < sizeof job.reach_km)
+    return false;
+  std::memcpy(&job.reach_km, bytes.data() + offset, sizeof job.reach_km);
+  offset += sizeof job.reach_km;
+  if (!take_flag(bytes, offset, job.choice.in_listed_order) || !take_flag(bytes, offset, listed) ||
       !take_array(bytes, offset, constituents) || !take_array(bytes, offset, job.lat_deg) ||
       !take_array(bytes, offset, job.lon_deg))
     return false;
@@ -295,7 +300,7 @@ ServeJob serve_atlas_jobs(const std::string& path) {
     const int read = reported(path, [&] {
       if (!held) held = hold(open_here(path, job.print_warnings), false);
       read_job(*held->atlas, held->waves(), job.choice, job.lat_deg.data(), job.lon_deg.data(),
-               job.lat_deg.size(), reading, job.unknown_as_nan);
+               job.lat_deg.size(), reading, job.unknown_as_nan, job.reach_km);
     });
     if (read == 0) reply = to_bytes(reading);
     return read;
@@ -332,28 +337,35 @@ std::unique_ptr<OpenAtlas> OpenAtlas::open(const char* atlas_path, bool guarded)
       path, ReaderProgram{program.value_or(""), {path}}, serve_atlas_jobs(path));
   opened->reader_bytes_ = files.bytes;
   opened->warnings_due_ = true;
+  // The first job, at no point: the atlas opened, its lines printed, its waves listed.
+  AtlasReading reading;
+  if (opened->read_in_reader(WaveChoice{}, nullptr, nullptr, 0, reading, false, 0.0) != 0)
+    return nullptr;
+  opened->constituents_ = std::move(reading.constituents);
   return opened;
 }
 
 int OpenAtlas::read(const WaveChoice& choice, const double* lat_deg, const double* lon_deg,
-                    std::size_t n, AtlasReading& reading, bool unknown_as_nan) const {
+                    std::size_t n, AtlasReading& reading, bool unknown_as_nan,
+                    double reach_km) const {
   if (held_)
     return reported(path_, [&] {
       read_job(*held_->atlas, held_->waves(choice.quantity), choice, lat_deg, lon_deg, n, reading,
-               unknown_as_nan);
+               unknown_as_nan, reach_km);
     });
   if (choice.quantity != FieldQuantity::elevation) {
     print_error(atlas_message(path_, "its currents are read only on an atlas opened once"));
     return 1;
   }
-  return read_in_reader(choice, lat_deg, lon_deg, n, reading, unknown_as_nan);
+  return read_in_reader(choice, lat_deg, lon_deg, n, reading, unknown_as_nan, reach_km);
 }
 
 int OpenAtlas::read_in_reader(const WaveChoice& choice, const double* lat_deg,
                               const double* lon_deg, std::size_t n, AtlasReading& reading,
-                              bool unknown_as_nan) const {
+                              bool unknown_as_nan, double reach_km) const {
   ReaderJob job;
   job.unknown_as_nan = unknown_as_nan;
+  job.reach_km = reach_km;
   job.choice = choice;
   if (n > 0) {
     job.lat_deg.assign(lat_deg, lat_deg + n);

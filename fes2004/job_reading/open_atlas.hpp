@@ -31,11 +31,14 @@ struct AtlasReading {
 // atlas's order, those the atlas lacks passed over; without a list, every wave of the atlas
 // in its order.
 // The quantity read is the elevation unless `quantity` says otherwise; another quantity is read
-// only on an atlas read in this process, and only from the waves that give it.
+// only on an atlas read in this process, and only from the waves that give it. Without
+// `point_lines`, extract_points prints no WARNING line of the points (a read of depths at the
+// nodes a read of transports took, whose lines it would repeat).
 struct WaveChoice {
   std::optional<std::vector<int>> constituents;
   bool in_listed_order = false;
   FieldQuantity quantity = FieldQuantity::elevation;
+  bool point_lines = true;
 };
 
 // Time allowed for a job in a reader process: a base, plus room to inflate the atlas
@@ -56,13 +59,13 @@ class OpenAtlas {
   // The same, except that an atlas with a file in a NetCDF-4 (HDF5) or unknown format is
   // opened and read by a reader process (ReaderProcess, running the installed reader
   // program), which a crash or a hang of HDF5 on a damaged file cannot take down with this
-  // process. That process starts with the first job, which prints the atlas's lines.
+  // process. That process starts here, with a first job at no point that prints the atlas's
+  // lines and lists its waves.
   static std::unique_ptr<OpenAtlas> open_guarded(const char* atlas_path);
 
   const std::string& path() const { return path_; }
 
-  // The constituents of the waves the atlas holds, in the atlas's order (empty for an atlas
-  // read by a reader process).
+  // The constituents of the waves the atlas holds, in the atlas's order.
   const std::vector<int>& constituents() const { return constituents_; }
 
   // The constituents of the waves whose transports (east and north, with the depths of their
@@ -73,17 +76,18 @@ class OpenAtlas {
   // Reads the waves `choice` picks at the n points (lat_deg[i], lon_deg[i]) with
   // extract_points, in order, in this process or, within the time the job is allowed, in the
   // reader process. The WARNING lines of points without values say those are taken as NaN
-  // with `unknown_as_nan`, else as 0. Returns 0, or 1 after one ERROR line naming the file at
-  // fault. Safe to call from several threads at once; the jobs of a reader process run one
-  // at a time.
+  // with `unknown_as_nan`, else as 0; `reach_km` as extract_points takes it. Returns 0, or 1
+  // after one ERROR line naming the file at fault. Safe to call from several threads at once;
+  // the jobs of a reader process run one at a time.
   int read(const WaveChoice& choice, const double* lat_deg, const double* lon_deg, std::size_t n,
-           AtlasReading& reading, bool unknown_as_nan = false) const;
+           AtlasReading& reading, bool unknown_as_nan = false, double reach_km = 0.0) const;
 
  private:
   explicit OpenAtlas(std::string path) : path_(std::move(path)) {}
   static std::unique_ptr<OpenAtlas> open(const char* atlas_path, bool guarded);
   int read_in_reader(const WaveChoice& choice, const double* lat_deg, const double* lon_deg,
-                     std::size_t n, AtlasReading& reading, bool unknown_as_nan) const;
+                     std::size_t n, AtlasReading& reading, bool unknown_as_nan,
+                     double reach_km) const;
 
   std::string path_;
   std::shared_ptr<const HeldAtlas> held_;  // an atlas read here

@@ -8,6 +8,7 @@
 
 #include "base/atlas_error.hpp"
 #include "reading/compressed_files.hpp"
+#include "reading/unit_check.hpp"
 
 namespace fes {
 
@@ -176,10 +177,10 @@ Atlas::Atlas(const std::string& path, const WaveLookup& lookup) {
     std::sort(sets.begin(), sets.end());
     for (std::string& name : sets) name = set_name(name);
     if (sets.size() > 1)
-      warnings_.push_back("tide atlas " + path + " holds the " + name_list(sets) + " sets of " +
+      warnings_.push_back(atlas_named(path) + " holds the " + name_list(sets) + " sets of " +
                           claim.family->name + "; it reads the " + set_name(set) + " set");
     else if (!set.empty())
-      warnings_.push_back("tide atlas " + path + " holds only the " + set + " set of " +
+      warnings_.push_back(atlas_named(path) + " holds only the " + set + " set of " +
                           claim.family->name + ": it reads " +
                           (set == "load" ? "load tides, not the ocean tide" : "that set"));
     chosen.push_back(keep_known_waves(path, files, lookup));
@@ -202,11 +203,7 @@ Atlas::Atlas(const std::string& path, const WaveLookup& lookup) {
       waves_.push_back(std::move(wave));
     }
   }
-  for (std::string_view wave : kAtlasWaves) {
-    if (!find(lookup(wave)))
-      warnings_.push_back("tide atlas " + path + " has no " + std::string(wave) +
-                          "; its amplitude and phase are taken as 0");
-  }
+  check_assumed_units(waves_, lookup("M2"), warnings_);
 }
 
 void Atlas::check_one_family_per_wave(const std::string& path,

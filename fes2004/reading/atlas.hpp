@@ -23,7 +23,8 @@ class Atlas {
   // The wave of a constituent; nullptr when the atlas lacks it.
   const AtlasWave* find(int constituent) const;
 
-  // WARNING lines (without the prefix) about the atlas: waves left out, missing waves.
+  // WARNING lines (without the prefix) about the atlas: the set read, waves left out, units
+  // that its amplitudes belie.
   const std::vector<std::string>& warnings() const { return warnings_; }
 
  private:

@@ -62,6 +62,14 @@ class NodeValues {
 // The amplitude of a WaveConstant is in the unit of its quantity.
 enum class FieldQuantity { elevation, transport_east, transport_north, depth_east, depth_north };
 
+// An amplitude unit a reader took from a file's name or its family's convention, the file
+// itself stating none: metres per stored unit, and why (as a WARNING line would say it, after
+// the unit: "the unit of OTIS binary files, as the makers' README gives it").
+struct AssumedUnit {
+  double metres_per_unit = 1.0;
+  std::string why;
+};
+
 // Calls its argument once with every block a job may read.
 using BlockLister = std::function<void(const std::function<void(const NodeBlock&)>& note)>;
 
@@ -88,6 +96,8 @@ class WaveField {
   virtual const WaveField* quantity_field(FieldQuantity quantity) const {
     return quantity == FieldQuantity::elevation ? this : nullptr;
   }
+  // The amplitude unit, when the reader assumed it; nullopt when the file states it.
+  virtual std::optional<AssumedUnit> assumed_unit() const { return std::nullopt; }
 };
 
 }  // namespace fes

@@ -9,9 +9,10 @@ from pathlib import Path
 
 import numpy as np
 
-# Values of fes2004.h.
-EXTRACTION_WAVE_COUNT = 14
-FLAG = 1
+# Values of fes2004.h (its FES2004_ names without the prefix; python/tests/test_header.py holds
+# them and the signatures below to the header).
+WAVE_COUNT = 14
+FLAG = 1  # what callers pass as `flag`, with the bits below
 UNKNOWN_AS_NAN = 2
 NO_MINORS = 4
 WARNING = 1
@@ -35,6 +36,7 @@ _FUNCTIONS = {  # name: (result type, argument types)
                                     _c_double, _c_int]),
     "fes2004_atlas_open": (AtlasPointer, [_c_str, _c_int]),
     "fes2004_atlas_close": (None, [AtlasPointer]),
+    "fes2004_atlas_set_reach": (_c_int, [AtlasPointer, ctypes.c_double]),
     "fes2004_atlas_wave_count": (_c_int, [AtlasPointer]),
     "fes2004_atlas_wave": (_c_int, [AtlasPointer, _c_int]),
     "fes2004_atlas_constants": (_c_int, [AtlasPointer, _c_int, _c_double, _c_double, _c_int,
@@ -43,6 +45,13 @@ _FUNCTIONS = {  # name: (result type, argument types)
                                           _c_double, _c_double, _c_int]),
     "fes2004_atlas_prediction": (_c_int, [AtlasPointer, _c_int, _c_int, _c_double, _c_double,
                                           _c_double, _c_int, _IntPointer, _c_double, _c_int]),
+    "fes2004_atlas_gives": (_c_int, [AtlasPointer, _c_int]),
+    "fes2004_atlas_quantity_constants": (_c_int, [AtlasPointer, _c_int, _c_int, _c_double,
+                                                  _c_double, _c_int, _IntPointer, _c_double,
+                                                  _c_double, _c_int]),
+    "fes2004_atlas_quantity_prediction": (_c_int, [AtlasPointer, _c_int, _c_int, _c_int,
+                                                   _c_double, _c_double, _c_double, _c_int,
+                                                   _IntPointer, _c_double, _c_int]),
 }
 
 

@@ -26,7 +26,7 @@ _ELEVATION = ("tide_elevation", {"units": "m", "long_name": "tide elevation"})
 
 # The 14 columns of `Atlas.extraction`, in their order (those of the tide-gauge file).
 EXTRACTION_WAVES = tuple(lib.library.fes2004_wave_name(c).decode()
-                         for c in range(lib.EXTRACTION_WAVE_COUNT))
+                         for c in range(lib.WAVE_COUNT))
 
 
 class AtlasError(RuntimeError):
@@ -94,9 +94,14 @@ class Atlas:
     data around the points of each call is read by that call). Close it with
     `close()`, or use it as a context manager; threads may share it. Pickled (to another
     process, a Dask worker), it stands for the atlas at its path, opened once in each process.
+
+    A point none of whose grid cell's corners holds a value (the atlas's coastline puts it on
+    land) takes the constants of the nearest valid node within two grid cells; with `reach_km`,
+    those of the nearest sea node within that great-circle distance (km), after an AtlasWarning
+    giving its distance. A point with no such node has none.
     """
 
-    def __init__(self, path):
+    def __init__(self, path, reach_km=None):
         self.path = os.fspath(path)
         if not os.path.exists(self.path):
             raise FileNotFoundError(errno.ENOENT, "no tide atlas there", self.path)
@@ -106,6 +111,13 @@ class Atlas:
         lines.warn(stacklevel=3)
         self._pointer = pointer
         self._close = weakref.finalize(self, lib.library.fes2004_atlas_close, pointer)
+        self.reach_km = reach_km
+        if reach_km is not None:
+            try:
+                lines.run(lib.library.fes2004_atlas_set_reach, pointer, float(reach_km))
+            except AtlasError as refused:
+                self._close()
+                raise ValueError(str(refused)) from None
         self._users = 0
         self._idle = threading.Condition()
         held = lib.library.fes2004_atlas_wave_count(pointer)
@@ -113,10 +125,11 @@ class Atlas:
                             for i in range(held))
 
     def __repr__(self):
-        return f"Atlas({self.path!r})" + (" (closed)" if self.closed else "")
+        reach = "" if self.reach_km is None else f", reach_km={self.reach_km!r}"
+        return f"Atlas({self.path!r}{reach})" + (" (closed)" if self.closed else "")
 
     def __reduce__(self):
-        return _atlas_in_this_process, (os.path.abspath(self.path),)
+        return _atlas_in_this_process, (os.path.abspath(self.path), self.reach_km)
 
     def __enter__(self):
         return self
@@ -155,7 +168,7 @@ class Atlas:
 
     def extraction(self, lat_deg, lon_deg):
         """The 14 columns of the tide-gauge file (EXTRACTION_WAVES, in that order), as
-        `constants`: a wave the atlas lacks is 0 there, after an AtlasWarning."""
+        `constants`: a wave the atlas lacks is 0 there, after an AtlasWarning (one a call)."""
         return _forms.per_point(self._extraction_numpy, lat_deg, lon_deg, "wave",
                                 EXTRACTION_WAVES, _CONSTANTS)
 
@@ -224,7 +237,7 @@ class Atlas:
 
     def _extraction_numpy(self, lat_deg, lon_deg):
         lat, lon, shape = _points(lat_deg, lon_deg)
-        columns = lib.EXTRACTION_WAVE_COUNT
+        columns = lib.WAVE_COUNT
         amplitude_m = np.full((lat.size, columns), np.nan)
         phase_deg = np.full((lat.size, columns), np.nan)
         lines = _CallLines(self.path)
@@ -284,11 +297,12 @@ _PROCESS_ATLASES = {}
 _PROCESS_ATLASES_LOCK = threading.Lock()
 
 
-def _atlas_in_this_process(path):
-    """The atlas at path, opened once in this process for every copy of it pickled here."""
-    key = (os.getpid(), path)
+def _atlas_in_this_process(path, reach_km=None):
+    """The atlas at path, opened once in this process (for each reach) for every copy of it
+    pickled here."""
+    key = (os.getpid(), path, reach_km)
     with _PROCESS_ATLASES_LOCK:
         atlas = _PROCESS_ATLASES.get(key)
         if atlas is None or atlas.closed:
-            atlas = _PROCESS_ATLASES[key] = Atlas(path)
+            atlas = _PROCESS_ATLASES[key] = Atlas(path, reach_km)
         return atlas

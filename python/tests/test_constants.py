@@ -1,6 +1,7 @@
 """Harmonic constants from Python: every wave an atlas holds and the 14 extraction columns, the
 gauges' own values, the C entry point's, NaN where the atlas has none, the library's messages as
 warnings and exceptions, the atlas opened once and closed."""
+import pickle
 import subprocess
 import sys
 import threading
@@ -107,25 +108,65 @@ def test_land_and_off_grid_points_are_nan_with_a_warning(coast_atlas):
         "its constants are taken as NaN" for la, lo in ((5, 46), (5, 48), (60, 65))]
 
 
-# An atlas lacking extraction waves: a warning names each (once, from the opening or the
-# extraction), and their columns are 0 (the atlas has no such wave: not a point without value);
-# its constants are its four waves, without a warning.
-def test_waves_the_atlas_lacks_warn_and_are_zero(four_wave_atlas):
-    with pytest.warns(qt.AtlasWarning) as caught:
-        atlas = qt.Atlas(four_wave_atlas)
-        amplitude_m, _ = atlas.extraction([38.7], [-9.4])
+# An atlas lacking extraction waves: the extraction, which uses its 14 columns, warns of each
+# lacking one (once a call, whatever the points) and gives 0 in its column (the atlas has no such
+# wave: not a point without value); opening it, its constants and its prediction, which use the
+# waves it holds, say nothing.
+def test_waves_the_atlas_lacks_warn_in_the_extraction_and_are_zero(four_wave_atlas):
     with warnings.catch_warnings():
         warnings.simplefilter("error")
+        atlas = qt.Atlas(four_wave_atlas)
         held_m, _ = atlas.constants([38.7], [-9.4])
+        atlas.predict(38.7, -9.4, np.array(["2024-01-01"], "datetime64[s]"))
     assert held_m.shape == (1, 4)
     assert held_m[0, atlas.waves.index("M2")] == pytest.approx(0.965204, abs=1e-6)
     lacking = [w for w in WAVES if w not in ("M2", "K1", "M4", "Mf")]
-    texts = [str(w.message) for w in caught]
-    assert len(texts) == len(lacking)
+    for call in range(2):
+        with pytest.warns(qt.AtlasWarning) as caught:
+            amplitude_m, _ = atlas.extraction([38.7, 38.6], [-9.4, -9.5])
+        texts = [str(w.message) for w in caught]
+        assert texts == [f"tide atlas {four_wave_atlas} has no {wave}; its amplitude and phase "
+                         "are taken as 0" for wave in lacking], call
     for wave in lacking:
-        assert any(f" has no {wave};" in t for t in texts), wave
-        assert amplitude_m[0, WAVES.index(wave)] == 0
+        assert (amplitude_m[:, WAVES.index(wave)] == 0).all()
     assert amplitude_m[0, WAVES.index("M2")] == pytest.approx(0.965204, abs=1e-6)
+
+
+def ncdump_value(path, variable, index):
+    """Value `index` (row-major) of a variable of a NetCDF file, as netCDF's own ncdump reads it."""
+    dump = subprocess.run(["ncdump", "-v", variable, "-p", "9,17", str(path)], check=True,
+                          capture_output=True, text=True).stdout
+    values = dump.split(f" {variable} =", 1)[1].split(";", 1)[0].split(",")
+    return float(values[index])
+
+
+# A point the atlas's coastline puts on land (5 N 52.5 E, cells of 1 degree): its nearest sea
+# node is 5 N 55 E (row 5, column 10 of the file), 276.930 km away (haversine, sphere of
+# 6371.0088 km; the next, 4 N 55 E, 298.603 km). Without a reach, or with 250 km, it has no
+# value; with 300 km, that node's constants, after a warning giving the distance. Pickled, the
+# atlas keeps its reach; a reach that is no distance is refused.
+def test_a_reach_takes_the_nearest_sea_node(coast_atlas):
+    lat, lon = 5.0, 52.5
+    for atlas in (qt.Atlas(coast_atlas), qt.Atlas(coast_atlas, reach_km=250)):
+        with pytest.warns(qt.AtlasWarning, match="no tide atlas value"):
+            assert np.isnan(atlas.constants(lat, lon)[0]).all()
+    atlas = qt.Atlas(coast_atlas, reach_km=300)
+    for reached in (atlas, pickle.loads(pickle.dumps(atlas))):
+        assert reached.reach_km == 300
+        with pytest.warns(qt.AtlasWarning) as caught:
+            amplitude_m, phase_deg = reached.constants(lat, lon, waves=["M2", "K1"])
+        assert [str(w.message) for w in caught] == [
+            "no sea node of the tide atlas at the corners of the cell of lat 5 lon 52.5; the "
+            "nearest sea node within the reach of 300 km is taken, 276.9 km away"]
+        node = 5 * 26 + 10
+        for k, wave in enumerate(("M2", "K1")):
+            assert amplitude_m[k] == pytest.approx(
+                ncdump_value(coast_atlas, f"{wave}_amplitude", node), abs=1e-6), wave
+            assert phase_deg[k] == pytest.approx(
+                ncdump_value(coast_atlas, f"{wave}_phase", node), abs=1e-4), wave
+    for refused in (-1.0, float("nan"), float("inf")):
+        with pytest.raises(ValueError, match="reach"):
+            qt.Atlas(coast_atlas, reach_km=refused)
 
 
 # The 34 waves of a per-wave atlas generation, each with the Hobart gauge's amplitude: every

@@ -80,29 +80,44 @@ struct Series {
   }
 };
 
-TEST(AtlasHandle, OpeningListsTheWavesAndSaysItsWarningsOnce) {
+// The 14 extraction columns an atlas lacks are said where they are used: by each extraction
+// call, not by the opening, the constants or the prediction, which use the waves it holds.
+TEST(AtlasHandle, OpeningListsTheWavesAndTheExtractionSaysTheColumnsItLacks) {
   fixture::TempDir dir;
   const std::string path = write_atlas(dir, "four.nc", kFourWaves);
   testing::internal::CaptureStdout();
   fes2004_atlas* atlas = fes2004_atlas_open(path.c_str(), 1);
-  const std::vector<std::string> at_open =
-      fixture::split_lines(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   ASSERT_NE(atlas, nullptr);
-  // The ten atlas columns it lacks, one WARNING each.
-  EXPECT_EQ(at_open.size(), 10u);
-  for (const std::string& line : at_open) EXPECT_EQ(line.rfind("WARNING: ", 0), 0u) << line;
   ASSERT_EQ(fes2004_atlas_wave_count(atlas), 4);
   EXPECT_EQ(std::vector<int>({fes2004_atlas_wave(atlas, 0), fes2004_atlas_wave(atlas, 1),
                               fes2004_atlas_wave(atlas, 2), fes2004_atlas_wave(atlas, 3)}),
             indices(kFourWaves));
   EXPECT_EQ(fes2004_atlas_wave(atlas, -1), -1);
   EXPECT_EQ(fes2004_atlas_wave(atlas, 4), -1);
-  // Calls say nothing more about the atlas.
-  const double lat = 1.5, lon = 2.0;
-  double amplitude[4], phase[4];
+  const double lat = 1.5, lon = 2.0, hours = 0.0;
+  double amplitude[4], phase[4], elevation = 0.0;
   testing::internal::CaptureStdout();
   EXPECT_EQ(fes2004_atlas_constants(atlas, 1, &lat, &lon, 4, nullptr, amplitude, phase, 1), 0);
+  EXPECT_EQ(fes2004_atlas_prediction(atlas, 2, 1, &lat, &lon, &hours, 0, nullptr, &elevation, 1),
+            0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  // The ten columns it lacks, one WARNING each, at each extraction; the tools' call function
+  // says the same lines.
+  std::vector<std::string> lacking;
+  for (const std::string& wave : all_waves())
+    if (std::find(kFourWaves.begin(), kFourWaves.end(), wave) == kFourWaves.end())
+      lacking.push_back("WARNING: tide atlas " + path + " has no " + wave +
+                        "; its amplitude and phase are taken as 0");
+  std::vector<double> amplitude_row(FES2004_WAVE_COUNT), phase_row(FES2004_WAVE_COUNT);
+  double* amplitude_rows[] = {amplitude_row.data()};
+  double* phase_rows[] = {phase_row.data()};
+  for (int call = 0; call < 2; ++call) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(fes2004_atlas_extraction(atlas, 1, &lat, &lon, amplitude_rows, phase_rows, 1), 0);
+    EXPECT_EQ(fixture::split_lines(testing::internal::GetCapturedStdout()), lacking) << call;
+  }
+  EXPECT_EQ(fixture::run_extraction(path, {{lat, lon}}).lines, lacking);
   fes2004_atlas_close(atlas);
   fes2004_atlas_close(nullptr);
   EXPECT_EQ(fes2004_atlas_wave_count(nullptr), 0);

@@ -47,9 +47,11 @@ std::vector<bool> descriptors_on(const std::string& path) {
   return close_on_exec;
 }
 
-// HDF5 shares one file between the opens of a process and refuses an open whose close degree
-// differs from the first one's: a file the host holds open, through netCDF-C or through HDF5
-// at any degree, opens all the same, reads as netCDF-C reads it, and stays the host's.
+// HDF5 shares one file between the opens of a process through one driver and refuses an open
+// whose close degree differs from the first one's: a file the host holds open, through
+// netCDF-C or through HDF5 at any degree, opens all the same (apart from the host's, on a
+// descriptor of its own closed on exec), reads as netCDF-C reads it, and stays the host's; and
+// the host opens at any degree a file the library holds open.
 TEST(Hdf5Host, FileTheHostHoldsOpenOpensToo) {
   ASSERT_TRUE(fs::exists(QUELM_NCGEN)) << "ncgen (netcdf-bin) is not installed";
   fixture::TempDir dir;
@@ -75,8 +77,11 @@ TEST(Hdf5Host, FileTheHostHoldsOpenOpensToo) {
     {
       const auto source = fes::open_hdf5_file(path);
       EXPECT_EQ(amplitude(*source), expected);
-      EXPECT_EQ(descriptors_on(path), host_descriptors);  // none of its own, and as they were
+      std::vector<bool> with_ours = host_descriptors;
+      with_ours.push_back(true);
+      EXPECT_EQ(descriptors_on(path), with_ours);
     }
+    EXPECT_EQ(descriptors_on(path), host_descriptors);
     // The host's handles still read.
     if (degree == no_degree) {
       std::vector<double> values(20);
@@ -92,9 +97,19 @@ TEST(Hdf5Host, FileTheHostHoldsOpenOpensToo) {
       H5Pclose(access);
     }
   }
-  // The other way round: netCDF-C opens a file the library holds open.
+  // The other way round: netCDF-C, and HDF5 at every degree, open a file the library holds open.
   const auto source = fes::open_hdf5_file(path);
   EXPECT_EQ(amplitude_by_netcdf_c(path), expected);
+  for (const H5F_close_degree_t degree :
+       {H5F_CLOSE_DEFAULT, H5F_CLOSE_WEAK, H5F_CLOSE_SEMI, H5F_CLOSE_STRONG}) {
+    const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
+    ASSERT_GE(H5Pset_fclose_degree(access, degree), 0);
+    const hid_t file = H5Fopen(path.c_str(), H5F_ACC_RDONLY, access);
+    EXPECT_GE(file, 0) << "degree " << degree;
+    if (file >= 0) H5Fclose(file);
+    H5Pclose(access);
+  }
+  EXPECT_EQ(amplitude(*source), expected);
 }
 
 // What the library opens it closes: no object left open in HDF5, no descriptor left; the one
@@ -232,7 +247,7 @@ TEST(Hdf5Host, RefusesWhatItCannotRead) {
   const struct {
     std::string path;
     const char* said;
-  } files[] = {{text, "cannot be opened by HDF5 (file signature not found)"},
+  } files[] = {{text, "cannot be opened by HDF5 (unable to open file)"},
                {dir.file("missing.nc"), "cannot be opened (No such file or directory)"}};
   for (const auto& f : files) {
     try {

@@ -310,17 +310,16 @@ TEST(OtisLocalSolutions, AreFoundAfterTheGlobalRecords) {
   with_local_solution(with_local_solution(two_waves()), 1).save(dir.file("hf.compact"));
   two_waves().save(dir.file("h_plain"));
   const fes::OtisElevationFile compact(dir.file("hf.compact"));
-  const auto locals = fes::read_otis_local_solutions(fes::FortranRecords(compact.path()),
-                                                     fes::otis_global_end(compact));
+  const auto locals =
+      fes::read_otis_local_solutions(fes::FortranRecords(compact.path()), compact.records_end());
   ASSERT_EQ(locals.size(), 2u);
   EXPECT_EQ(locals[0].name, "tiny patch");
   EXPECT_EQ(locals[1].nodes, 1);
   EXPECT_EQ(locals[0].nx, 4);
   EXPECT_EQ(locals[0].constituents, (std::vector<std::string>{"m2", "k1"}));
   const fes::OtisElevationFile plain(dir.file("h_plain"));
-  EXPECT_TRUE(
-      fes::read_otis_local_solutions(fes::FortranRecords(plain.path()), fes::otis_global_end(plain))
-          .empty());
+  EXPECT_TRUE(fes::read_otis_local_solutions(fes::FortranRecords(plain.path()), plain.records_end())
+                  .empty());
 }
 
 TEST(OtisLocalSolutions, DamagedOnesAreRefusedNamingTheFile) {
@@ -350,7 +349,7 @@ TEST(OtisLocalSolutions, DamagedOnesAreRefusedNamingTheFile) {
     c.bytes.save(path);
     const std::string message = error_of([&] {
       const fes::OtisElevationFile file(path);
-      fes::read_otis_local_solutions(fes::FortranRecords(path), fes::otis_global_end(file));
+      fes::read_otis_local_solutions(fes::FortranRecords(path), file.records_end());
     });
     EXPECT_NE(message.find("tide atlas " + path + ": "), std::string::npos)
         << c.what << ": " << message;

@@ -179,6 +179,36 @@ TEST_F(RaglanCurrents, LandAndUnknownQuantitiesGiveTheirLines) {
       << lines_[0];
 }
 
+// With a reach, the land point above takes the transport of the nearest wet u node, and its
+// velocity is that transport over the depth of the same node: the same phase, a depth of at
+// least the 1 m minimum and at most the model's deepest (42 m, the largest float32 of the depth
+// record of grid_rag), and the one line of the reach, not one more for the depth.
+TEST_F(RaglanCurrents, AReachGivesTheVelocityOverTheDepthOfTheNodeItTakes) {
+  const double lat = -37.845 + 0.4 * 0.00875, lon = 174.705 + 10.5 * 0.01;
+  ASSERT_EQ(fes2004_atlas_set_reach(atlas_, 10.0), 0);
+  double amplitude[2] = {-1.0, -1.0}, phase_deg[2] = {-1.0, -1.0};
+  std::vector<std::string> lines[2];
+  const int quantities[2] = {FES2004_TRANSPORT_EAST, FES2004_VELOCITY_EAST};
+  for (int k = 0; k < 2; ++k) {
+    lines_.clear();
+    fes2004_set_message_handler(library_calls::collect, &lines_);
+    ASSERT_EQ(
+        fes2004_atlas_quantity_constants(atlas_, quantities[k], 1, &lat, &lon, 1, &m2_,
+                                         &amplitude[k], &phase_deg[k], 1 | FES2004_UNKNOWN_AS_NAN),
+        0);
+    lines[k] = lines_;
+  }
+  ASSERT_EQ(lines[0].size(), 1u);
+  EXPECT_NE(lines[0][0].find("within the reach of 10 km is taken"), std::string::npos)
+      << lines[0][0];
+  EXPECT_EQ(lines[1], lines[0]);
+  ASSERT_TRUE(std::isfinite(amplitude[0]) && std::isfinite(amplitude[1]));
+  EXPECT_LT(phase_gap_deg(phase_deg[1], phase_deg[0]), 1e-6);
+  const double depth_m = amplitude[0] / amplitude[1];
+  EXPECT_GE(depth_m, 1.0 - 1e-9);
+  EXPECT_LE(depth_m, 42.0 + 1e-9);
+}
+
 // Threads on one open atlas get what one thread alone gets: the depths of a job's faces are
 // kept for the model's waves while other threads read other points.
 TEST_F(RaglanCurrents, ThreadsGetWhatOneThreadGets) {

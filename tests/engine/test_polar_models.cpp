@@ -132,6 +132,45 @@ TEST(PolarModels, PointsOffTheDomainAreWarnedOf) {
   }
 }
 
+// A reach on a polar grid measures distances on the sphere, the nodes taken back to latitude and
+// longitude: on the CATS2008 fixture the point at x 576, y 1555 km (74.823779827 S,
+// 49.674463096 W, cs2cs -I) lies in a cell of land nodes off the grid's corner; its nearest sea
+// node is (5, 3) at (572.5, 1542.5) km, 74.940868822 S 49.637555290 W, 13.064 km away
+// (haversine, 6371.0088 km), then (3, 5) at 13.812 km; none lies within the two cells the
+// default searches. m2 there is 0.425 + 0.2125i: 0.4751644 m, lag 333.434949 degrees.
+TEST(PolarModels, AReachTakesTheNearestSeaNodeOnTheSphere) {
+  fixture::TempDir dir;
+  write_polar_models(dir);
+  testing::internal::CaptureStdout();
+  fes2004_atlas* atlas = fes2004_atlas_open(dir.file("cats2008").c_str(), 1);
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(atlas, nullptr);
+  const double lat = -74.823779827, lon = -49.674463096;
+  const int m2 = fes2004_constituent_index("M2");
+  const struct {
+    double reach_km;
+    bool served;
+  } cases[] = {{0.0, false}, {13.0, false}, {15.0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reach_km);
+    ASSERT_EQ(fes2004_atlas_set_reach(atlas, c.reach_km), 0);
+    double amplitude = -1.0, phase = -1.0;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(fes2004_atlas_constants(atlas, 1, &lat, &lon, 1, &m2, &amplitude, &phase, 1), 0);
+    const std::string lines = testing::internal::GetCapturedStdout();
+    if (!c.served) {
+      EXPECT_EQ(amplitude, -1.0);
+      EXPECT_NE(lines.find("no tide atlas value"), std::string::npos) << lines;
+      continue;
+    }
+    EXPECT_NEAR(amplitude, 0.4751644, 1e-6);
+    EXPECT_NEAR(phase, 333.434949, 1e-4);
+    EXPECT_NE(lines.find("within the reach of 15 km is taken, 13.1 km away"), std::string::npos)
+        << lines;
+  }
+  fes2004_atlas_close(atlas);
+}
+
 // The control file's fourth line names the conversion routine, and with it the model, when
 // the file names do not.
 TEST(PolarModels, TheConversionRoutineNamesTheModel) {

@@ -72,23 +72,25 @@ class GatheredGotNodes : public NodeValues {
 
 class GotAsciiWaveField : public WaveField {
  public:
-  GotAsciiWaveField(const std::string& path, double metres_per_unit)
+  GotAsciiWaveField(const std::string& path, AssumedUnit unit)
       : grid_(path),
         lon_(node_axis(grid_.header(), true, path)),
         lat_(node_axis(grid_.header(), false, path)),
-        metres_per_unit_(metres_per_unit) {}
+        unit_(std::move(unit)) {}
 
   const std::string& path() const override { return grid_.path(); }
   const GridAxis& lon() const override { return lon_; }
   const GridAxis& lat() const override { return lat_; }
   std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override {
-    return std::make_unique<GatheredGotNodes>(grid_, lon_, lat_, metres_per_unit_, list);
+    return std::make_unique<GatheredGotNodes>(grid_, lon_, lat_, unit_.metres_per_unit, list);
   }
+  // The grids state no unit.
+  std::optional<AssumedUnit> assumed_unit() const override { return unit_; }
 
  private:
   GotAsciiGrid grid_;
   GridAxis lon_, lat_;
-  double metres_per_unit_;
+  AssumedUnit unit_;
 };
 
 }  // namespace
@@ -118,11 +120,17 @@ std::vector<AtlasWave> open_got_ascii(const std::vector<FamilyFile>& chosen,
   std::vector<AtlasWave> waves;
   // The ocean tides are in cm, the load tides in mm (the GOT 4.x model definitions of the
   // independent Python reader, pyTMD: a scale of 1/100 and 1/1000 to metres).
+  const AssumedUnit ocean{kMetresPerCentimetre,
+                          "the unit of GOT 4.x ocean tide grids, as the model definitions of an "
+                          "independent reader (pyTMD) give it"};
+  const AssumedUnit load{
+      kMetresPerMillimetre,
+      "the unit of GOT 4.x load tide grids, which its name <wave>load.d "
+      "marks, as the model definitions of an independent reader (pyTMD) give it"};
   for (const FamilyFile& found : chosen)
     waves.push_back(
         {lookup(found.wave), found.wave,
-         std::make_unique<GotAsciiWaveField>(
-             found.path, found.set == "load" ? kMetresPerMillimetre : kMetresPerCentimetre)});
+         std::make_unique<GotAsciiWaveField>(found.path, found.set == "load" ? load : ocean)});
   return waves;
 }
 

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -163,11 +164,14 @@ std::vector<double> size_after_title(NumberedLines& lines, std::string& title) {
   return size;
 }
 
-GotAsciiHeader read_header(NumberedLines& lines, double text_bytes) {
+// The header whose title line `title` was just read; `size_line` is set to the line of its grid
+// size, the limits and the land value following on the next three.
+GotAsciiHeader read_header_after_title(NumberedLines& lines, std::string title, double text_bytes,
+                                       long& size_line) {
   GotAsciiHeader header;
-  header.title = lines.expect("the title line");
+  header.title = std::move(title);
   const auto size = size_after_title(lines, header.title);
-  const long size_line = lines.number();
+  size_line = lines.number();
   if (size[0] != std::floor(size[0]) || size[1] != std::floor(size[1]) || size[0] < 2 ||
       size[1] < 2 || size[0] > 1e7 || size[1] > 1e7)
     lines.fail("gives an impossible grid size");
@@ -190,6 +194,35 @@ GotAsciiHeader read_header(NumberedLines& lines, double text_bytes) {
   if (lat[0] == lat[1] || lon[0] == lon[1] || std::fabs(lat[0]) > 90.0 || std::fabs(lat[1]) > 90.0)
     lines.fail("gives impossible limits", size_line + 1);
   return header;
+}
+
+GotAsciiHeader read_header(NumberedLines& lines, double text_bytes) {
+  long size_line = 0;
+  return read_header_after_title(lines, lines.expect("the title line"), text_bytes, size_line);
+}
+
+// Refuses the header of the phase block, whose title line `title` was just read, unless it
+// describes the amplitude block's grid: its size, its limits and its land value.
+void check_phase_header(NumberedLines& lines, std::string title, const GotAsciiHeader& amplitude) {
+  long size_line = 0;
+  const GotAsciiHeader phase = read_header_after_title(
+      lines, std::move(title), std::numeric_limits<double>::infinity(), size_line);
+  auto differs = [&lines](const std::string& what, long line) {
+    lines.fail("gives a phase grid other than the amplitude grid: other " + what, line);
+  };
+  if (phase.nlat != amplitude.nlat || phase.nlon != amplitude.nlon) differs("size", size_line);
+  if (phase.lat_first_deg != amplitude.lat_first_deg ||
+      phase.lat_last_deg != amplitude.lat_last_deg)
+    differs("latitude limits", size_line + 1);
+  if (phase.lon_first_deg != amplitude.lon_first_deg ||
+      phase.lon_last_deg != amplitude.lon_last_deg)
+    differs("longitude limits", size_line + 2);
+  auto marks = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+  };
+  if (marks(phase.land_marks) != marks(amplitude.land_marks)) differs("land value", size_line + 3);
 }
 
 // The most text the file can hold: its size, or for a gzip file (magic bytes 1f 8b, RFC 1952)
@@ -247,14 +280,7 @@ void GotAsciiGrid::read_cells(const std::vector<std::uint64_t>& cells,
       if (!numbers && header_.width > 0) numbers = fixed_numbers(line, header_.width, values);
       if (!numbers && block == 1 && node == 0) {
         // The phase block repeats the header: it must describe the same grid.
-        std::string title = line;
-        const auto size = size_after_title(lines, title);
-        if (size[0] != header_.nlat || size[1] != header_.nlon)
-          lines.fail("gives a phase grid other than the amplitude grid");
-        header_numbers(lines, "the latitude limits", 2, 2);
-        header_numbers(lines, "the longitude limits", 2, 2);
-        header_numbers(lines, "the value marking land", 1, 2);
-        lines.expect("the format line");
+        check_phase_header(lines, line, header_);
         continue;
       }
       if (!numbers) lines.fail("holds text where a number belongs: '" + line.substr(0, 80) + "'");

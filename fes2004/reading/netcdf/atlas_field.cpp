@@ -64,7 +64,8 @@ FieldCoding read_field_coding(const NetcdfFile& file, int varid, bool amplitude,
   if (auto offset = file.number_attribute(varid, "add_offset")) coding.offset = offset->front();
   if (amplitude) {
     const std::string units = file.text_attribute(varid, "units").value_or("");
-    auto factor = lower_trimmed(units).empty() ? default_metres_per_unit : metres_per_unit(units);
+    coding.unit_stated = !lower_trimmed(units).empty();
+    auto factor = coding.unit_stated ? metres_per_unit(units) : default_metres_per_unit;
     if (!factor)
       file.fail("amplitude variable " + file.variable_name(varid) + " has units \"" + units +
                 "\"; expected m, cm or mm");

@@ -13,6 +13,7 @@ struct FieldCoding {
   double scale = 1.0;               // scale_factor
   double offset = 0.0;              // add_offset
   double to_unit = 1.0;             // factor to metres for amplitudes, 1 for phases
+  bool unit_stated = true;          // false for an amplitude without a units attribute
 
   // The value of a stored number; nullopt for a missing one (a mark or NaN).
   std::optional<double> decode(double raw) const;

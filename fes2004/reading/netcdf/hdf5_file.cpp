@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <system_error>
@@ -20,35 +21,40 @@ namespace fes {
 
 namespace {
 
-// HDF5 shares one file object between the opens of a file in a process and refuses an open
-// whose file close degree is not the first opener's. netCDF-C opens with the default degree,
-// other libraries with the strong or the semi one: each is tried in turn, so that a file the
-// host holds open is opened too.
+// HDF5 shares one file object between the opens of a file in a process through the same
+// driver, and refuses an open whose file close degree is not the first opener's: netCDF-C
+// opens with the default (weak) degree, h5py with the strong one. Were the library's open one
+// of them, a program's own later open of the file at another degree would fail. The library
+// opens its files through the stdio driver instead, which programs do not use: HDF5 then holds
+// the library's open apart from the program's, whatever their degrees. (Should a program use
+// that driver too, each degree is tried in turn.)
 Hid open_file(const std::string& path) {
-  hid_t file = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
-  if (file >= 0) return Hid(file, H5Fclose);
-  const std::string reason = hdf5_failure();
-  for (const H5F_close_degree_t degree : {H5F_CLOSE_STRONG, H5F_CLOSE_SEMI}) {
+  std::string reason;
+  for (const H5F_close_degree_t degree : {H5F_CLOSE_DEFAULT, H5F_CLOSE_STRONG, H5F_CLOSE_SEMI}) {
     const Hid access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
-    if (!access || H5Pset_fclose_degree(access.get(), degree) < 0) break;
-    file = H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get());
+    if (!access || H5Pset_fapl_stdio(access.get()) < 0 ||
+        H5Pset_fclose_degree(access.get(), degree) < 0)
+      break;
+    const hid_t file = H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get());
     if (file >= 0) return Hid(file, H5Fclose);
+    if (reason.empty()) reason = hdf5_failure();
   }
   H5Eclear2(H5E_DEFAULT);
   throw Hdf5Error("cannot be opened by HDF5 (" + reason + ")");
 }
 
-// HDF5 opens files without close-on-exec: a program the host starts would inherit the
-// descriptor. Set on a file this open alone holds; one the host holds too is the host's.
+// HDF5's stdio driver opens files without close-on-exec: a program the host starts would
+// inherit the descriptor. Set on a file this open alone holds.
 void close_on_exec(hid_t file) {
   if (H5Fget_obj_count(file, H5F_OBJ_FILE) != 1) return;
   const Hid access(H5Fget_access_plist(file), H5Pclose);
   void* handle = nullptr;
-  if (!access || H5Pget_driver(access.get()) != H5FD_SEC2 ||
+  if (!access || H5Pget_driver(access.get()) != H5FD_STDIO ||
       H5Fget_vfd_handle(file, access.get(), &handle) < 0 || !handle)
     return;
-  const int descriptor = *static_cast<const int*>(handle);
-  const int flags = ::fcntl(descriptor, F_GETFD);
+  std::FILE* const stream = *static_cast<std::FILE**>(handle);  // the driver's own stream
+  const int descriptor = stream ? ::fileno(stream) : -1;
+  const int flags = descriptor < 0 ? -1 : ::fcntl(descriptor, F_GETFD);
   if (flags >= 0) ::fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
 }
 

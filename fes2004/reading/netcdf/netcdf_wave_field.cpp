@@ -264,4 +264,11 @@ bool take_wave(const std::string& path, const std::string& name, int constituent
   return false;
 }
 
+std::optional<AssumedUnit> NetcdfWaveField::assumed_unit() const {
+  if (grid_.first.unit_stated) return std::nullopt;
+  return AssumedUnit{grid_.first.to_unit,
+                     "the unit of its atlas family, the amplitude variable having no units "
+                     "attribute"};
+}
+
 }  // namespace fes

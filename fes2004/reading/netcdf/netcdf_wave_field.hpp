@@ -114,6 +114,7 @@ class NetcdfWaveField : public WaveField {
   const MapProjection* projection() const override { return grid_.projection.get(); }
   bool stored_lon_major() const override { return grid_.lon_major; }
   std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override;
+  std::optional<AssumedUnit> assumed_unit() const override;
 
  private:
   WaveGrid grid_;

@@ -12,6 +12,7 @@
 #include "base/names.hpp"
 #include "reading/netcdf/netcdf_header_check.hpp"
 #include "reading/netcdf/netcdf_wave_field.hpp"
+#include "reading/tpxo_file_names.hpp"
 
 namespace fes {
 
@@ -24,17 +25,12 @@ enum class Role { none, elevation, transport, grid };
 // A file's part in the model, by its name. An elevation file named for one wave
 // (h_<wave>_..., the TPXO atlases) belongs to another family.
 Role role_of(const std::string& path) {
-  const std::string name = file_name(path);
-  if (!ends_with(name, ".nc")) return Role::none;
-  if (starts_with(name, "grid")) return Role::grid;
-  if (starts_with(name, "u_") || starts_with(name, "uv")) return Role::transport;
-  for (const char* prefix : {"h_", "hf."}) {
-    if (!starts_with(name, prefix)) continue;
-    const std::string rest = name.substr(std::string(prefix).size());
-    const std::string first_word = rest.substr(0, rest.find_first_of("_."));
-    return find_constituent(first_word) >= 0 ? Role::none : Role::elevation;
-  }
-  return Role::none;
+  if (!ends_with(file_name(path), ".nc")) return Role::none;
+  if (is_grid_file_name(path) || file_name_starts_with(path, kModelGridFilePrefix))
+    return Role::grid;
+  if (is_transport_file_name(path)) return Role::transport;
+  if (!is_elevation_file_name(path)) return Role::none;
+  return find_constituent(elevation_file_wave(path)) >= 0 ? Role::none : Role::elevation;
 }
 
 // The files a control file names (its first three lines), found beside it.
@@ -211,7 +207,7 @@ class Transports {
 }  // namespace
 
 bool names_otis_netcdf(const std::string& path) {
-  if (!starts_with(file_name(path), "model_")) return false;
+  if (!is_control_file_name(path)) return false;
   const std::vector<std::string> files = named_files(path);
   if (files.size() != 3) return false;
   for (const std::string& file : files)

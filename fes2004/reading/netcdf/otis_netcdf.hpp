@@ -1,10 +1,10 @@
 // The NetCDF releases of OTIS models: all constituents in one elevation file (h_*.nc, hf.*.nc)
 // holding `con` (nc names of 4 characters), `lon_z`, `lat_z` and the complex elevation
-// `hRe`, `hIm` over (nc, nx, ny) in m; a grid file (grid*.nc) with the depths `hz` of the
-// elevation nodes and `hu`, `hv` of the transport nodes; and a transport file (u_*.nc, uv*.nc)
-// with `lon_u`, `lat_u`, `lon_v`, `lat_v` and the volume transports `URe`, `UIm`, `VRe`, `VIm`
-// over (nc, nx, ny) in m^2/s. With or without a control file Model_* naming them (in any order).
-// Land: a depth of 0 or below, or a missing value. Sources: docs/atlases.md.
+// `hRe`, `hIm` over (nc, nx, ny) in m; a grid file (grid_*.nc, grid.*.nc) with the depths `hz`
+// of the elevation nodes and `hu`, `hv` of the transport nodes; and a transport file (u_*.nc,
+// uv.*.nc) with `lon_u`, `lat_u`, `lon_v`, `lat_v` and the volume transports `URe`, `UIm`,
+// `VRe`, `VIm` over (nc, nx, ny) in m^2/s. With or without a control file Model_* naming them (in
+// any order). Land: a depth of 0 or below, or a missing value. Sources: docs/atlases.md.
 #pragma once
 
 #include "reading/atlas_family.hpp"

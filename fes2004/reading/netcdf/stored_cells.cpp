@@ -1,8 +1,6 @@
 // Reading chosen cells of NetCDF-4 variables tile by tile.
 #include "reading/netcdf/stored_cells.hpp"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -13,24 +11,6 @@
 
 namespace fes {
 
-namespace {
-
-// HDF5 inflates a chunk through buffers of its size that it allocates and frees for every
-// chunk. Beyond its default threshold glibc maps such blocks afresh each time, and returns
-// them at once, so that every page of every chunk faults in anew (a quarter of the time of a
-// read); with blocks up to 32 MiB (the largest threshold glibc takes) served and kept by
-// the heap, the next chunk reuses them.
-void keep_chunk_buffers_for_reuse() {
-  static const bool done = [] {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 128 << 20);
-    return true;
-  }();
-  (void)done;
-}
-
-}  // namespace
-
 StoredCells::StoredCells(const NetcdfFile& file, const std::vector<int>& varids,
                          std::size_t columns, std::vector<std::uint64_t> cells, long first_plane,
                          std::size_t planes)
@@ -40,7 +20,6 @@ StoredCells::StoredCells(const NetcdfFile& file, const std::vector<int>& varids,
       planes_(first_plane >= 0 ? planes : 1),
       asked_(cells),
       cells_(std::move(cells)) {
-  keep_chunk_buffers_for_reuse();
   const long plane = first_plane;
   std::sort(cells_.begin(), cells_.end());
   cells_.erase(std::unique(cells_.begin(), cells_.end()), cells_.end());

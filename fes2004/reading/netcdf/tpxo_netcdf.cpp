@@ -9,6 +9,7 @@
 #include "base/names.hpp"
 #include "reading/netcdf/netcdf_header_check.hpp"
 #include "reading/netcdf/netcdf_wave_field.hpp"
+#include "reading/tpxo_file_names.hpp"
 
 namespace fes {
 
@@ -17,27 +18,17 @@ namespace {
 const std::vector<std::string> kLonNames = {"lon_z"};
 const std::vector<std::string> kLatNames = {"lat_z"};
 
-// A file of a release: elevations h_* or hf.*, transports u_* or uv.*, grid files grid*. Other
-// names holding "tpxo" are not (TPXO9_atlas_v5.nc of the Tide Model Driver 3.0 holds a model).
+// A file of a release: elevations, transports or grid files (reading/tpxo_file_names.hpp) whose
+// names hold "tpxo". Other names holding "tpxo" are not (TPXO9_atlas_v5.nc of the Tide Model
+// Driver 3.0 holds a model).
 bool is_tpxo_netcdf(const std::string& name) {
-  bool release = false;
-  for (const char* prefix : {"h_", "hf.", "u_", "uv.", "grid"})
-    release = release || starts_with(name, prefix);
+  const bool release =
+      is_elevation_file_name(name) || is_transport_file_name(name) || is_grid_file_name(name);
   return release && ends_with(name, ".nc") && lowercase(name).find("tpxo") != std::string::npos;
 }
 
 bool is_grid_file(const std::string& name) {
-  return is_tpxo_netcdf(name) && starts_with(name, "grid");
-}
-
-// The wave of an elevation file's name (h_<wave>_... or hf.<wave>_...), "" for other files.
-std::string elevation_wave(const std::string& name) {
-  std::size_t start = 0;
-  if (starts_with(name, "h_")) start = 2;
-  if (starts_with(name, "hf.")) start = 3;
-  if (start == 0) return "";
-  const std::size_t end = name.find('_', start);
-  return end == std::string::npos ? "" : name.substr(start, end - start);
+  return is_tpxo_netcdf(name) && is_grid_file_name(name);
 }
 
 bool same_axis(const GridAxis& a, const GridAxis& b) {
@@ -75,7 +66,7 @@ std::vector<FamilyFile> find_tpxo_netcdf(const AtlasFiles& all,
   for (const std::string& path : offered) {
     const std::string name = file_name(path);
     if (!is_tpxo_netcdf(name)) continue;
-    const std::string wave = elevation_wave(name);
+    const std::string wave = elevation_file_wave(name);
     FamilyFile file{path, wave, "", read_unchecked(path)};
     file.companion = wave.empty();
     found.push_back(file);

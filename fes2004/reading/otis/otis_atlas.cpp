@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <filesystem>
 #include <memory>
 
 #include "base/atlas_error.hpp"
@@ -16,30 +15,25 @@
 #include "reading/otis/otis_local_solutions.hpp"
 #include "reading/polar/map_projection.hpp"
 #include "reading/polar/polar_models.hpp"
+#include "reading/tpxo_file_names.hpp"
 
 namespace fes {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-bool named(const std::string& path, const char* prefix) {
-  return starts_with(fs::path(path).filename().string(), prefix);
-}
-
 // Whether the argument is an OTIS model at all: never throws, opens no file with netCDF-C.
 bool is_otis_argument(const AtlasFiles& all) {
   if (!all.folder) {
     const std::string& file = all.files.front();
-    return (named(file, "model_") && !names_otis_netcdf(file)) ||
+    return (is_control_file_name(file) && !names_otis_netcdf(file)) ||
            (!ends_with(file, ".nc") && looks_like_otis_file(file));
   }
   bool elevation = false, grid = false;
   for (const std::string& file : all.files) {
-    if (named(file, "model_") && !names_otis_netcdf(file)) return true;
+    if (is_control_file_name(file) && !names_otis_netcdf(file)) return true;
     if (ends_with(file, ".nc")) continue;
-    elevation = elevation || (is_otis_elevation_name(file) && looks_like_otis_file(file));
-    grid = grid || (named(file, "grid_") && looks_like_otis_file(file));
+    elevation = elevation || (is_elevation_file_name(file) && looks_like_otis_file(file));
+    grid = grid || (is_grid_file_name(file) && looks_like_otis_file(file));
   }
   return elevation && grid;
 }
@@ -58,11 +52,9 @@ GridAxis centre_axis(const OtisGeometry& grid, bool longitude, bool projected,
 // then its elevation files; nullptr for a model on a latitude-longitude grid.
 const PolarModel* polar_model_of(const OtisModel& model) {
   if (const PolarModel* polar = polar_model_named(model.conversion)) return polar;
-  if (const PolarModel* polar = polar_model_named(fs::path(model.grid_file).filename().string()))
-    return polar;
+  if (const PolarModel* polar = polar_model_named(file_name(model.grid_file))) return polar;
   for (const std::string& path : model.elevation_files) {
-    if (const PolarModel* polar = polar_model_named(fs::path(path).filename().string()))
-      return polar;
+    if (const PolarModel* polar = polar_model_named(file_name(path))) return polar;
   }
   return nullptr;
 }
@@ -72,7 +64,7 @@ const PolarModel* polar_model_of(const OtisModel& model) {
 void warn_of_local_solutions(const OtisElevationFile& elevation,
                              std::vector<std::string>& warnings) {
   const FortranRecords records(elevation.path());
-  const auto locals = read_otis_local_solutions(records, otis_global_end(elevation));
+  const auto locals = read_otis_local_solutions(records, elevation.records_end());
   if (locals.empty()) return;
   std::string names;
   for (const OtisLocalSolution& local : locals)
@@ -154,6 +146,10 @@ class OtisWaveField : public WaveField {
     return currents_[static_cast<std::size_t>(quantity) - 1].get();
   }
   void set_currents(OtisCurrentFields currents) { currents_ = std::move(currents); }
+  // OTIS files state no unit.
+  std::optional<AssumedUnit> assumed_unit() const override {
+    return AssumedUnit{elevation_->metres_per_unit(), elevation_->unit_source()};
+  }
 
  private:
   std::shared_ptr<const OtisElevationFile> elevation_;
@@ -224,7 +220,8 @@ std::vector<FamilyFile> find_otis(const AtlasFiles& all, const std::vector<std::
   found.push_back(grid);
   for (const std::string& path : offered) {
     if (is_elevation(path) || path == model.grid_file || ends_with(path, ".nc")) continue;
-    if (all.folder && !named(path, "model_") && !named(path, "u_") && !named(path, "grid_"))
+    if (all.folder && !is_control_file_name(path) && !is_transport_file_name(path) &&
+        !is_grid_file_name(path))
       continue;
     FamilyFile other{path, "", "", false};
     other.companion = true;

@@ -10,6 +10,7 @@
 #include "base/atlas_error.hpp"
 #include "base/constants.hpp"
 #include "base/names.hpp"
+#include "reading/tpxo_file_names.hpp"
 
 namespace fes {
 
@@ -127,19 +128,11 @@ std::string trimmed_name(const char* bytes) {
 // The one-constituent elevation binaries of the atlas releases are named h_<wave>_..._atlas_...:
 // a wave, then "_atlas" further on.
 bool is_atlas_binary_name(const std::string& path) {
+  if (!file_name_starts_with(path, kElevationFilePrefix)) return false;
+  const std::string wave = elevation_file_wave(path);
   const std::string name = lowercase(fs::path(path).filename().string());
-  if (name.rfind("h_", 0) != 0) return false;
-  const std::size_t wave_end = name.find('_', 2);
-  return wave_end != std::string::npos && wave_end > 2 &&
-         name.find("_atlas", wave_end) != std::string::npos;
-}
-
-bool starts_with_name(const fs::path& path, const char* prefix) {
-  return starts_with(path.filename().string(), prefix);
-}
-
-bool is_otis_transport_name(const std::string& path) {
-  return starts_with_name(path, "u_") || starts_with_name(path, "uv.");
+  return !wave.empty() &&
+         name.find("_atlas", kElevationFilePrefix.size() + wave.size()) != std::string::npos;
 }
 
 bool is_netcdf_name(const fs::path& path) { return ends_with(path.filename().string(), ".nc"); }
@@ -211,7 +204,7 @@ std::vector<fs::path> files_in(const fs::path& folder) {
 std::optional<fs::path> control_file_in(const fs::path& folder, const fs::path* file) {
   std::optional<fs::path> first;
   for (const fs::path& candidate : files_in(folder)) {
-    if (!starts_with_name(candidate, "model_")) continue;
+    if (!is_control_file_name(candidate.string())) continue;
     if (!first) first = candidate;
     if (file == nullptr) return candidate;
     std::ifstream in(candidate);
@@ -272,15 +265,28 @@ OtisElevationFile::OtisElevationFile(std::string path, int complex_per_cell)
                     std::to_string(geometry_.nx) + " x " + std::to_string(geometry_.ny) +
                     (complex_per_cell_ == 1 ? " complex values" : " pairs of complex values"));
   }
-  if (count == 1 && is_atlas_binary_name(records_.path())) metres_per_unit_ = kMetresPerMillimetre;
+  unit_source_ = "the unit of OTIS binary files, as the makers' README gives it";
+  if (count == 1 && is_atlas_binary_name(records_.path())) {
+    metres_per_unit_ = kMetresPerMillimetre;
+    unit_source_ =
+        "the unit its name h_<wave>_..._atlas_... marks: the atlas releases' NetCDF files of one "
+        "constituent state mm, and their binaries are taken to hold the same";
+  }
+}
+
+std::uint64_t OtisElevationFile::record_bytes() const {
+  return cell_bytes() * static_cast<std::uint64_t>(geometry_.nx) *
+         static_cast<std::uint64_t>(geometry_.ny);
+}
+
+std::uint64_t OtisElevationFile::records_end() const {
+  return first_record_ + constituents_.size() * (record_bytes() + 8);
 }
 
 std::uint64_t OtisElevationFile::payload(int c) const {
   if (c < 0 || c >= static_cast<int>(constituents_.size()))
     records_.fail("has no constituent number " + std::to_string(c + 1));
-  const std::uint64_t bytes = cell_bytes() * static_cast<std::uint64_t>(geometry_.nx) *
-                              static_cast<std::uint64_t>(geometry_.ny);
-  return first_record_ + static_cast<std::uint64_t>(c) * (bytes + 8) + 4;
+  return first_record_ + static_cast<std::uint64_t>(c) * (record_bytes() + 8) + 4;
 }
 
 void OtisElevationFile::read_block(int c, const CellBlock& block, std::complex<float>* out) const {
@@ -367,10 +373,6 @@ void OtisGridFile::read_wet_depths(const std::vector<std::uint64_t>& cells,
   depth_m = wet_depths(depth, mask);
 }
 
-bool is_otis_elevation_name(const std::string& path) {
-  return starts_with_name(path, "h_") || starts_with_name(path, "hf.");
-}
-
 bool looks_like_otis_file(const std::string& path) {
   try {
     FortranRecords records(path);
@@ -387,7 +389,7 @@ OtisModel locate_otis_model(const std::string& path) {
   std::error_code error;
   const fs::path given(path);
   const bool folder_given = fs::is_directory(given, error);
-  if (!folder_given && starts_with_name(given, "model_")) return read_control_file(given);
+  if (!folder_given && is_control_file_name(path)) return read_control_file(given);
   const fs::path folder = folder_given ? given : given.parent_path();
   if (auto control = control_file_in(folder, folder_given ? nullptr : &given))
     return read_control_file(*control);
@@ -395,12 +397,13 @@ OtisModel locate_otis_model(const std::string& path) {
   OtisModel model;
   for (const fs::path& file : files_in(folder)) {
     if (is_netcdf_name(file)) continue;
-    if (is_otis_elevation_name(file.string())) model.elevation_files.push_back(file.string());
-    if (starts_with_name(file, "grid_") && model.grid_file.empty()) model.grid_file = file.string();
-    if (is_otis_transport_name(file.string()) && model.transport_file.empty())
+    if (is_elevation_file_name(file.string())) model.elevation_files.push_back(file.string());
+    if (is_grid_file_name(file.string()) && model.grid_file.empty())
+      model.grid_file = file.string();
+    if (is_transport_file_name(file.string()) && model.transport_file.empty())
       model.transport_file = file.string();
   }
-  if (!folder_given && is_otis_elevation_name(path)) model.elevation_files = {given.string()};
+  if (!folder_given && is_elevation_file_name(path)) model.elevation_files = {given.string()};
   if (model.elevation_files.empty() || model.grid_file.empty())
     throw AtlasError(path,
                      "holds no OTIS model (a control file Model_*, or elevation files h_* "

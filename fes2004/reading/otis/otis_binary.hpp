@@ -64,8 +64,12 @@ class OtisElevationFile {
   // Constituent names as stored, spaces removed, lower case.
   const std::vector<std::string>& constituents() const { return constituents_; }
   // Metres per stored unit: 1, or 0.001 for the one-constituent binaries of the atlas
-  // releases (h_<wave>_..._atlas_...), which store millimetres.
+  // releases (h_<wave>_..._atlas_...), which store millimetres. Neither is in the file.
   double metres_per_unit() const { return metres_per_unit_; }
+  // Why the unit is that one, as a WARNING line says it.
+  const std::string& unit_source() const { return unit_source_; }
+  // The byte just past the constituent records.
+  std::uint64_t records_end() const;
 
   // Complex elevations (stored units) of constituent `c` over `block`, x fastest.
   void read_block(int c, const CellBlock& block, std::complex<float>* out) const;
@@ -74,6 +78,7 @@ class OtisElevationFile {
   void read_cells(int c, const std::vector<std::uint64_t>& cells, std::complex<float>* out) const;
 
  private:
+  std::uint64_t record_bytes() const;  // of one constituent's values, between its markers
   std::uint64_t payload(int c) const;
   std::uint64_t cell_bytes() const { return 8 * static_cast<std::uint64_t>(complex_per_cell_); }
 
@@ -83,6 +88,7 @@ class OtisElevationFile {
   OtisGeometry geometry_;
   std::vector<std::string> constituents_;
   double metres_per_unit_ = 1.0;
+  std::string unit_source_;
   std::uint64_t first_record_ = 0;  // offset of the first constituent record
 };
 
@@ -124,10 +130,6 @@ struct OtisModel {
 // (and one transport file `u_*` or `uv.*`, when there is one).
 // Throws AtlasError naming the path when no model is found.
 OtisModel locate_otis_model(const std::string& path);
-
-// Whether a file's name is an OTIS elevation file's: h_* (hf.* for the compact atlas binaries and
-// some polar models).
-bool is_otis_elevation_name(const std::string& path);
 
 // Whether the bytes of `path` open like an OTIS elevation or grid file: a first record
 // of 28 + 4 * nc or of 32 bytes between matching markers. Never throws.

@@ -26,14 +26,6 @@ std::string printable(const char* bytes, std::size_t count) {
 
 }  // namespace
 
-std::uint64_t otis_global_end(const OtisElevationFile& file) {
-  const std::uint64_t count = file.constituents().size();
-  const std::uint64_t nodes = static_cast<std::uint64_t>(file.geometry().nx) *
-                              static_cast<std::uint64_t>(file.geometry().ny);
-  // Header record (28 bytes and the names), then one record of nx * ny complex per constituent.
-  return 8 + 28 + 4 * count + count * (8 * nodes + 8);
-}
-
 std::vector<OtisLocalSolution> read_otis_local_solutions(const FortranRecords& file,
                                                          std::uint64_t offset) {
   std::vector<OtisLocalSolution> solutions;

@@ -23,13 +23,11 @@ struct OtisLocalSolution {
   std::vector<std::string> constituents;
 };
 
-// The local solutions stored from `offset` (the end of the global records) to the end of the
-// file, every record checked against the file and its header; none when the file ends there.
-// Throws AtlasError naming the file when the bytes there are not local solutions.
+// The local solutions stored from `offset` (the end of the global records,
+// OtisElevationFile::records_end) to the end of the file, every record checked against the file and
+// its header; none when the file ends there. Throws AtlasError naming the file when the bytes there
+// are not local solutions.
 std::vector<OtisLocalSolution> read_otis_local_solutions(const FortranRecords& file,
                                                          std::uint64_t offset);
-
-// The byte just past the global records of an OTIS elevation file.
-std::uint64_t otis_global_end(const OtisElevationFile& file);
 
 }  // namespace fes

@@ -1,4 +1,5 @@
-// The map projection of a tide model's grid in km: longitude and latitude to the grid's x and y.
+// The map projection of a tide model's grid in km: longitude and latitude to the grid's x and y,
+// and back.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,10 @@ class MapProjection {
   // no value there (the opposite pole of a stereographic projection, a coordinate not finite).
   void to_grid(const double* lat_deg, const double* lon_deg, std::size_t n, double* x_km,
                double* y_km) const;
+  // lat_deg[i] and lon_deg[i] of the grid point (x_km[i], y_km[i]); NaN where the projection
+  // has none.
+  void to_geographic(const double* x_km, const double* y_km, std::size_t n, double* lat_deg,
+                     double* lon_deg) const;
 
  private:
   struct Conversion;
