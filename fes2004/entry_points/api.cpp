@@ -44,6 +44,22 @@ std::optional<std::vector<int>> named_waves(int wave_count, const int* waves) {
   return std::vector<int>(waves, waves + std::max(wave_count, 0));
 }
 
+// The quantity a call on `atlas` asks for; nullopt after an ERROR line when the code is none
+// or the atlas does not give it.
+std::optional<fes::Quantity> asked_quantity(const fes::OpenAtlas& atlas, int code) {
+  fes::Quantity asked;
+  if (!fes::quantity_of(code, asked)) {
+    fes::print_error("tide atlas call asking for quantity " + std::to_string(code) +
+                     ", which is none of enum fes2004_quantity");
+    return std::nullopt;
+  }
+  if (!fes::atlas_gives(atlas, asked)) {
+    fes::print_error(fes::quantity_problem(atlas, asked, {}));
+    return std::nullopt;
+  }
+  return asked;
+}
+
 }  // namespace
 
 FES2004_EXPORT fes2004_atlas* fes2004_atlas_open(const char* atlas_path, int /*flag*/) {
@@ -109,6 +125,40 @@ FES2004_EXPORT int fes2004_atlas_prediction(fes2004_atlas* atlas, int date_refer
   return fes::predict_elevations(*open, date_reference_code, count, lat_deg, lon_deg, time_hours,
                                  chosen ? &*chosen : nullptr, elevation_m, unknown_as_nan(flag),
                                  (flag & FES2004_NO_MINORS) == 0, atlas->reach_km.load());
+}
+
+FES2004_EXPORT int fes2004_atlas_gives(const fes2004_atlas* atlas, int quantity) {
+  fes::Quantity asked;
+  return atlas && fes::quantity_of(quantity, asked) && fes::atlas_gives(*atlas->opened, asked);
+}
+
+FES2004_EXPORT int fes2004_atlas_quantity_constants(fes2004_atlas* atlas, int quantity, int n,
+                                                    const double* lat_deg, const double* lon_deg,
+                                                    int wave_count, const int* waves,
+                                                    double* amplitude, double* phase_deg,
+                                                    int flag) {
+  const fes::OpenAtlas* open = opened(atlas);
+  const std::optional<fes::Quantity> asked = open ? asked_quantity(*open, quantity) : std::nullopt;
+  if (!asked) return 1;
+  const std::vector<int>& all =
+      *asked == fes::Quantity::elevation ? open->constituents() : open->current_constituents();
+  const std::vector<int> chosen = waves ? *named_waves(wave_count, waves) : all;
+  return fes::wave_constants(*open, n, lat_deg, lon_deg, chosen, amplitude, phase_deg,
+                             unknown_as_nan(flag), atlas->reach_km.load(), *asked);
+}
+
+FES2004_EXPORT int fes2004_atlas_quantity_prediction(fes2004_atlas* atlas, int quantity,
+                                                     int date_reference_code, int count,
+                                                     const double* lat_deg, const double* lon_deg,
+                                                     const double* time_hours, int wave_count,
+                                                     const int* waves, double* values, int flag) {
+  const fes::OpenAtlas* open = opened(atlas);
+  const std::optional<fes::Quantity> asked = open ? asked_quantity(*open, quantity) : std::nullopt;
+  if (!asked) return 1;
+  const std::optional<std::vector<int>> chosen = named_waves(wave_count, waves);
+  return fes::predict_elevations(*open, date_reference_code, count, lat_deg, lon_deg, time_hours,
+                                 chosen ? &*chosen : nullptr, values, unknown_as_nan(flag),
+                                 (flag & FES2004_NO_MINORS) == 0, atlas->reach_km.load(), *asked);
 }
 
 // The functions of one call: the atlas opened for it, its arguments checked first as they

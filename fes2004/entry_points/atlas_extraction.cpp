@@ -15,11 +15,13 @@ namespace fes {
 
 int read_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
                    const std::vector<int>& constituents, PointConstants& read, bool unknown_as_nan,
-                   double reach_km) {
-  const WaveChoice chosen{constituents, true};
+                   double reach_km, Quantity quantity) {
+  const WaveChoice chosen{constituents, true, field_of(quantity)};
   AtlasReading reading;
   if (atlas.read(chosen, lat_deg, lon_deg, static_cast<std::size_t>(n), reading, unknown_as_nan,
-                 reach_km) != 0)
+                 reach_km) != 0 ||
+      transports_to_velocities(atlas, quantity, lat_deg, lon_deg, static_cast<std::size_t>(n),
+                               reach_km, reading) != 0)
     return 1;
   read.held.assign(constituents.size(), false);
   for (std::size_t k = 0; k < constituents.size(); ++k)
@@ -99,18 +101,22 @@ int extract_constants(const OpenAtlas& atlas, int n, const double* lat_deg, cons
 
 int wave_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
                    const std::vector<int>& waves, double* amplitude_m, double* phase_deg,
-                   bool unknown_as_nan, double reach_km) {
+                   bool unknown_as_nan, double reach_km, Quantity quantity) {
   if (n <= 0) return 0;
   if (!lat_deg || !lon_deg || !amplitude_m || !phase_deg) {
     print_error("tide atlas constants called without their point or result arrays");
     return 1;
   }
-  if (const std::string problem = wave_list_problem(atlas, waves); !problem.empty()) {
+  if (const std::string problem = quantity == Quantity::elevation
+                                      ? wave_list_problem(atlas, waves)
+                                      : quantity_problem(atlas, quantity, waves);
+      !problem.empty()) {
     print_error(problem);
     return 1;
   }
   PointConstants read;
-  if (read_constants(atlas, n, lat_deg, lon_deg, waves, read, unknown_as_nan, reach_km) != 0)
+  if (read_constants(atlas, n, lat_deg, lon_deg, waves, read, unknown_as_nan, reach_km, quantity) !=
+      0)
     return 1;
   for (std::size_t at = 0; at < read.values.size(); ++at) {
     if (read.values[at]) {

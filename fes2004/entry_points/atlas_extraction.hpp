@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "entry_points/atlas_currents.hpp"
 #include "job_reading/open_atlas.hpp"
 
 namespace fes {
@@ -29,13 +30,15 @@ int extract_constants(const OpenAtlas& atlas, int n, const double* lat_deg, cons
                       double reach_km = 0.0);
 
 // The constants of `waves` (constituent-table indices, each held by the atlas) at the n
-// points, row-major: amplitude_m[i * waves.size() + w]. Entries of points that cannot be
-// interpolated are left as they are, or set to NaN with `unknown_as_nan`. Returns 0, or 1
-// after an ERROR line, before writing anything, when a wave is not held or the atlas cannot
-// be read. n <= 0 returns 0 at once.
+// points, row-major: amplitude_m[i * waves.size() + w] (in the unit of `quantity`: m, m/s or
+// m^2/s). Entries of points that cannot be interpolated are left as they are, or set to NaN
+// with `unknown_as_nan`; `reach_km` as extract_points takes it. Returns 0, or 1 after an ERROR
+// line, before writing anything, when a wave is not held (or gives no currents, for a current)
+// or the atlas cannot be read. n <= 0 returns 0 at once.
 int wave_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
                    const std::vector<int>& waves, double* amplitude_m, double* phase_deg,
-                   bool unknown_as_nan = false, double reach_km = 0.0);
+                   bool unknown_as_nan = false, double reach_km = 0.0,
+                   Quantity quantity = Quantity::elevation);
 
 // What is wrong with `waves` as constituent-table indices of waves the atlas holds, as an
 // ERROR line says it; "" when nothing is.
@@ -48,10 +51,10 @@ struct PointConstants {
   std::vector<std::optional<WaveConstant>> values;
 };
 
-// Reads those of `constituents` the atlas holds at the n points (lat_deg[i], lon_deg[i]).
-// Returns 0, or 1 after an ERROR line.
+// Reads `quantity` of those of `constituents` the atlas holds at the n points (lat_deg[i],
+// lon_deg[i]). Returns 0, or 1 after an ERROR line.
 int read_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
                    const std::vector<int>& constituents, PointConstants& read, bool unknown_as_nan,
-                   double reach_km);
+                   double reach_km, Quantity quantity = Quantity::elevation);
 
 }  // namespace fes

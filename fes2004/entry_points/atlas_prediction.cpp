@@ -46,11 +46,15 @@ std::optional<int> prediction_early_result(int count, const double* lat_deg, con
 int predict_elevations(const OpenAtlas& atlas, int date_reference_code, int count,
                        const double* lat_deg, const double* lon_deg, const double* time_hours,
                        const std::vector<int>* waves, double* elevation_m, bool unknown_as_nan,
-                       bool with_minors, double reach_km) {
+                       bool with_minors, double reach_km, Quantity quantity) {
   if (const auto result = prediction_early_result(count, lat_deg, lon_deg, time_hours, elevation_m))
     return *result;
-  if (waves) {
-    if (const std::string problem = wave_list_problem(atlas, *waves); !problem.empty()) {
+  if (waves || quantity != Quantity::elevation) {
+    const std::vector<int> none;
+    if (const std::string problem = quantity == Quantity::elevation
+                                        ? wave_list_problem(atlas, *waves)
+                                        : quantity_problem(atlas, quantity, waves ? *waves : none);
+        !problem.empty()) {
       print_error(problem);
       return 1;
     }
@@ -81,9 +85,12 @@ int predict_elevations(const OpenAtlas& atlas, int date_reference_code, int coun
   }
   WaveChoice chosen;
   if (waves) chosen.constituents = *waves;
+  chosen.quantity = field_of(quantity);
   AtlasReading reading;
   if (atlas.read(chosen, point_lat.data(), point_lon.data(), point_lat.size(), reading,
-                 unknown_as_nan, reach_km) != 0)
+                 unknown_as_nan, reach_km) != 0 ||
+      transports_to_velocities(atlas, quantity, point_lat.data(), point_lon.data(),
+                               point_lat.size(), reach_km, reading) != 0)
     return 1;
   try {
     // The waves known at each point, and the minors inferred from them alone.

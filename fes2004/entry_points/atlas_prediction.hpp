@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "entry_points/atlas_currents.hpp"
 #include "job_reading/open_atlas.hpp"
 
 namespace fes {
@@ -19,9 +20,12 @@ std::optional<int> prediction_early_result(int count, const double* lat_deg, con
 // of a point where any of those waves has no value are NaN; `reach_km` as extract_points takes
 // it. Returns 0, or 1 after an ERROR line when a wave is not held or the atlas cannot be read.
 // count <= 0 returns 0 at once.
+// Another `quantity` is predicted alike from its own constants (a current: the waves that give
+// it, and the minors inferred from them), in its unit (m/s, m^2/s).
 int predict_elevations(const OpenAtlas& atlas, int date_reference_code, int count,
                        const double* lat_deg, const double* lon_deg, const double* time_hours,
                        const std::vector<int>* waves, double* elevation_m,
-                       bool unknown_as_nan = false, bool with_minors = true, double reach_km = 0.0);
+                       bool unknown_as_nan = false, bool with_minors = true, double reach_km = 0.0,
+                       Quantity quantity = Quantity::elevation);
 
 }  // namespace fes

@@ -123,6 +123,40 @@ int fes2004_atlas_prediction(fes2004_atlas *atlas, int date_reference_code, int 
                              const double *lat_deg, const double *lon_deg, const double *time_hours,
                              int wave_count, const int *waves, double *elevation_m, int flag);
 
+/* What the calls below give besides the elevation: the tidal currents of an atlas whose
+ * makers ship them (docs/atlases.md), depth-averaged velocities (m/s) and volume transports
+ * (m^2/s: velocity times depth), eastward and northward, as harmonic constants of the same
+ * convention as the elevation's (Greenwich phase lag) and predicted alike. A velocity is its
+ * transport interpolated at the point divided by the depth interpolated there on the same
+ * nodes (taken from the same sea node when a reach serves the point), never by less than 1 m (a
+ * WARNING line names the points where 1 m was used). */
+enum fes2004_quantity {
+  FES2004_ELEVATION = 0,      /* m */
+  FES2004_VELOCITY_EAST = 1,  /* u, m/s */
+  FES2004_VELOCITY_NORTH = 2, /* v, m/s */
+  FES2004_TRANSPORT_EAST = 3, /* U, m^2/s */
+  FES2004_TRANSPORT_NORTH = 4 /* V, m^2/s */
+};
+
+/* Whether the open atlas gives `quantity` (a fes2004_quantity): 1 or 0 (0 for NULL and for a
+ * code that is none). The elevation always; currents of the waves its transport files hold. */
+int fes2004_atlas_gives(const fes2004_atlas *atlas, int quantity);
+
+/* fes2004_atlas_constants of `quantity`: amplitudes in its unit. With waves NULL, every held
+ * wave that gives it. An atlas that does not give it, or a wave named that does not: one ERROR
+ * line, nothing written, non-zero return. */
+int fes2004_atlas_quantity_constants(fes2004_atlas *atlas, int quantity, int n,
+                                     const double *lat_deg, const double *lon_deg, int wave_count,
+                                     const int *waves, double *amplitude, double *phase_deg,
+                                     int flag);
+
+/* fes2004_atlas_prediction of `quantity`, in its unit, into values[k]: from the waves named or
+ * every held wave that gives it, and the minors inferred from them unless FES2004_NO_MINORS. */
+int fes2004_atlas_quantity_prediction(fes2004_atlas *atlas, int quantity, int date_reference_code,
+                                      int count, const double *lat_deg, const double *lon_deg,
+                                      const double *time_hours, int wave_count, const int *waves,
+                                      double *values, int flag);
+
 #ifdef __cplusplus
 }
 #endif

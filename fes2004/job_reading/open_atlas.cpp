@@ -24,11 +24,18 @@ namespace fes {
 
 // An open atlas: the waves read through fields that keep the nodes of the jobs
 // (KeptNodesField) when its files are read chunk by chunk, else as the atlas has them.
+// The other quantities' fields, per quantity, line up with the atlas's waves: a wave that does
+// not give the quantity has no field there.
 struct HeldAtlas {
   std::unique_ptr<const Atlas> atlas;
   std::vector<AtlasWave> kept_waves;
+  std::vector<std::vector<AtlasWave>> quantity_waves;  // FieldQuantity minus 1
   const std::vector<AtlasWave>& waves() const {
     return kept_waves.empty() ? atlas->waves() : kept_waves;
+  }
+  const std::vector<AtlasWave>& waves(FieldQuantity quantity) const {
+    if (quantity == FieldQuantity::elevation) return waves();
+    return quantity_waves[static_cast<std::size_t>(quantity) - 1];
   }
 };
 
@@ -94,14 +101,18 @@ std::vector<std::size_t> chosen_waves(const Atlas& atlas, const WaveChoice& choi
   return which;
 }
 
-// Reads the job from `waves`: those of `atlas`, or fields over them.
+// Reads the job from `waves`: those of `atlas`, or fields over them (of the quantity chosen:
+// the waves that have no field of it are passed over).
 void read_job(const Atlas& atlas, const std::vector<AtlasWave>& waves, const WaveChoice& choice,
               const double* lat_deg, const double* lon_deg, std::size_t n, AtlasReading& reading,
               bool unknown_as_nan, double reach_km) {
-  const std::vector<std::size_t> which = chosen_waves(atlas, choice);
+  std::vector<std::size_t> which = chosen_waves(atlas, choice);
+  which.erase(std::remove_if(which.begin(), which.end(),
+                             [&waves](std::size_t w) { return waves[w].field == nullptr; }),
+              which.end());
   for (std::size_t w : which) reading.constituents.push_back(waves[w].constituent);
-  const std::vector<PointWaves> points =
-      extract_points(waves, which, lat_deg, lon_deg, n, unknown_as_nan, reach_km);
+  const std::vector<PointWaves> points = extract_points(
+      waves, which, lat_deg, lon_deg, n, unknown_as_nan, reach_km, choice.point_lines);
   reading.first.push_back(0);
   for (const PointWaves& point : points) {
     reading.known.insert(reading.known.end(), point.known.begin(), point.known.end());
@@ -248,8 +259,31 @@ std::shared_ptr<HeldAtlas> hold(std::unique_ptr<const Atlas> atlas, bool keep_no
     for (const AtlasWave& wave : atlas->waves())
       held->kept_waves.push_back(
           {wave.constituent, wave.name, std::make_unique<KeptNodesField>(*wave.field, per_wave)});
+  const FieldQuantity others[] = {FieldQuantity::transport_east, FieldQuantity::transport_north,
+                                  FieldQuantity::depth_east, FieldQuantity::depth_north};
+  for (FieldQuantity quantity : others) {
+    std::vector<AtlasWave>& waves = held->quantity_waves.emplace_back();
+    for (const AtlasWave& wave : atlas->waves()) {
+      const WaveField* field = wave.field->quantity_field(quantity);
+      // Read as they come (a share of 0 nodes kept): the nodes kept are the elevations' alone.
+      waves.push_back({wave.constituent, wave.name,
+                       field ? std::make_unique<KeptNodesField>(*field, 0) : nullptr});
+    }
+  }
   held->atlas = std::move(atlas);
   return held;
+}
+
+// The constituents of the waves that give every quantity of the currents.
+std::vector<int> constituents_with_currents(const HeldAtlas& held) {
+  std::vector<int> constituents;
+  for (std::size_t w = 0; w < held.atlas->waves().size(); ++w) {
+    bool all = true;
+    for (const std::vector<AtlasWave>& waves : held.quantity_waves)
+      all = all && waves[w].field != nullptr;
+    if (all) constituents.push_back(held.atlas->waves()[w].constituent);
+  }
+  return constituents;
 }
 
 }  // namespace
@@ -294,6 +328,7 @@ std::unique_ptr<OpenAtlas> OpenAtlas::open(const char* atlas_path, bool guarded)
     const int result = reported(path, [&] {
       opened->held_ = hold(open_here(path, true), files.need_child);
       opened->constituents_ = held_constituents(*opened->held_->atlas);
+      opened->current_constituents_ = constituents_with_currents(*opened->held_);
     });
     return result == 0 ? std::move(opened) : nullptr;
   }
@@ -315,9 +350,13 @@ int OpenAtlas::read(const WaveChoice& choice, const double* lat_deg, const doubl
                     double reach_km) const {
   if (held_)
     return reported(path_, [&] {
-      read_job(*held_->atlas, held_->waves(), choice, lat_deg, lon_deg, n, reading, unknown_as_nan,
-               reach_km);
+      read_job(*held_->atlas, held_->waves(choice.quantity), choice, lat_deg, lon_deg, n, reading,
+               unknown_as_nan, reach_km);
     });
+  if (choice.quantity != FieldQuantity::elevation) {
+    print_error(atlas_message(path_, "its currents are read only on an atlas opened once"));
+    return 1;
+  }
   return read_in_reader(choice, lat_deg, lon_deg, n, reading, unknown_as_nan, reach_km);
 }
 

@@ -30,9 +30,15 @@ struct AtlasReading {
 // listed, in the order listed (`in_listed_order`, each wave as Atlas::find gives it) or in the
 // atlas's order, those the atlas lacks passed over; without a list, every wave of the atlas
 // in its order.
+// The quantity read is the elevation unless `quantity` says otherwise; another quantity is read
+// only on an atlas read in this process, and only from the waves that give it. Without
+// `point_lines`, extract_points prints no WARNING line of the points (a read of depths at the
+// nodes a read of transports took, whose lines it would repeat).
 struct WaveChoice {
   std::optional<std::vector<int>> constituents;
   bool in_listed_order = false;
+  FieldQuantity quantity = FieldQuantity::elevation;
+  bool point_lines = true;
 };
 
 // Time allowed for a job in a reader process: a base, plus room to inflate the atlas
@@ -62,6 +68,11 @@ class OpenAtlas {
   // The constituents of the waves the atlas holds, in the atlas's order.
   const std::vector<int>& constituents() const { return constituents_; }
 
+  // The constituents of the waves whose transports (east and north, with the depths of their
+  // nodes) the atlas gives, in the atlas's order: empty for an atlas without currents and for
+  // one read by a reader process.
+  const std::vector<int>& current_constituents() const { return current_constituents_; }
+
   // Reads the waves `choice` picks at the n points (lat_deg[i], lon_deg[i]) with
   // extract_points, in order, in this process or, within the time the job is allowed, in the
   // reader process. The WARNING lines of points without values say those are taken as NaN
@@ -83,6 +94,7 @@ class OpenAtlas {
   std::unique_ptr<ReaderProcess> reader_;  // an atlas read by a reader process
   std::uintmax_t reader_bytes_ = 0;        // the size of that atlas's files
   std::vector<int> constituents_;
+  std::vector<int> current_constituents_;
   mutable std::mutex jobs_;            // one job at a time in the reader process
   mutable bool warnings_due_ = false;  // the next job prints the atlas's lines (under jobs_)
 };

@@ -12,13 +12,13 @@
 
 namespace fes {
 
-namespace {
-
 std::string point_text(double lat_deg, double lon_deg) {
   char text[64];
   std::snprintf(text, sizeof text, "lat %g lon %g", lat_deg, lon_deg);
   return text;
 }
+
+namespace {
 
 std::string km_text(const char* format, double km) {
   char text[32];
@@ -43,7 +43,7 @@ std::string reach_line(const PointWaves& point, double lat_deg, double lon_deg, 
 std::vector<PointWaves> extract_points(const std::vector<AtlasWave>& waves,
                                        const std::vector<std::size_t>& which, const double* lat_deg,
                                        const double* lon_deg, std::size_t n, bool unknown_as_nan,
-                                       double reach_km) {
+                                       double reach_km, bool point_lines) {
   std::vector<PointWaves> points(n);
   JobPoints placed(lat_deg, lon_deg, n);
   for (std::size_t w : which) {
@@ -61,7 +61,7 @@ std::vector<PointWaves> extract_points(const std::vector<AtlasWave>& waves,
     }
   }
   const std::string taken_as = unknown_as_nan ? "NaN" : "0";
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n && point_lines; ++i) {
     const PointWaves& point = points[i];
     if (!point.reached_km.empty())
       print_warning(reach_line(point, lat_deg[i], lon_deg[i], reach_km));

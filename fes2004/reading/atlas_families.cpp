@@ -4,6 +4,7 @@
 #include "reading/got_ascii/got_ascii_atlas.hpp"
 #include "reading/netcdf/netcdf_per_wave.hpp"
 #include "reading/netcdf/netcdf_single_file.hpp"
+#include "reading/netcdf/otis_netcdf.hpp"
 #include "reading/netcdf/tpxo_netcdf.hpp"
 #include "reading/otis/otis_atlas.hpp"
 
@@ -14,6 +15,9 @@ const std::vector<AtlasFamily>& atlas_families() {
       {"OTIS binary model", "a control file Model_*, h_* elevation files beside a grid file grid_*",
        find_otis, open_otis},
       {"GOT ASCII grids", "<wave>.d or <wave>.d.gz, <wave>load.d", find_got_ascii, open_got_ascii},
+      {"OTIS NetCDF model",
+       "h_*.nc or hf.*.nc of all waves beside grid_*.nc or grid.*.nc (and u_*.nc or uv.*.nc)",
+       find_otis_netcdf, open_otis_netcdf},
       {"TPXO atlas NetCDF", "h_<wave>_*tpxo*.nc or hf.<wave>_*tpxo*.nc beside grid_*tpxo*.nc",
        find_tpxo_netcdf, open_tpxo_netcdf},
       per_wave_family("EOT20", "<WAVE>_ocean_eot20.nc, <WAVE>_load_eot20.nc", kEot20Layout),

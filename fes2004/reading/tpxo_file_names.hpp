@@ -17,8 +17,10 @@ inline constexpr std::string_view kElevationFilePrefix = "h_";
 inline constexpr std::string_view kCompactElevationFilePrefix = "hf.";
 // Transports: u_tpxo9.v1, uv.tpxo8_atlas_30_v1.
 inline constexpr std::array<std::string_view, 2> kTransportFilePrefixes = {"u_", "uv."};
-// Grids (depth and land mask): grid_tpxo9, grid_tpxo9_atlas_30_v5.nc.
+// Grids (depth and land mask): grid_tpxo9, grid_tpxo9_atlas_30_v5.nc; beside the NetCDF files of
+// all waves of an OTIS model, also grid.<model>.nc.
 inline constexpr std::string_view kGridFilePrefix = "grid_";
+inline constexpr std::string_view kModelGridFilePrefix = "grid.";
 
 // Whether the name of the file at `path` (its last component) starts with `prefix`, any case.
 bool file_name_starts_with(const std::string& path, std::string_view prefix);

@@ -56,6 +56,12 @@ class NodeValues {
   virtual void read(const NodeBlock& block, std::optional<WaveConstant>* out) const = 0;
 };
 
+// What a field gives at its nodes: the elevation (m), the eastward and northward volume
+// transports (m^2/s, each on its own nodes: a model on a C-grid places them on the faces of its
+// cells), and the depth (m) at the nodes of each transport, through which a velocity is had.
+// The amplitude of a WaveConstant is in the unit of its quantity.
+enum class FieldQuantity { elevation, transport_east, transport_north, depth_east, depth_north };
+
 // An amplitude unit a reader took from a file's name or its family's convention, the file
 // itself stating none: metres per stored unit, and why (as a WARNING line would say it, after
 // the unit: "the unit of OTIS binary files, as the makers' README gives it").
@@ -85,6 +91,11 @@ class WaveField {
   virtual bool stored_lon_major() const { return false; }
   // Begins a job (see above). `list` may be called at once or not at all; it is not kept.
   virtual std::unique_ptr<NodeValues> start_job(const BlockLister& list) const = 0;
+  // The field of the same wave giving `quantity`: this one for the elevation; nullptr when the
+  // atlas does not give it for this wave.
+  virtual const WaveField* quantity_field(FieldQuantity quantity) const {
+    return quantity == FieldQuantity::elevation ? this : nullptr;
+  }
   // The amplitude unit, when the reader assumed it; nullopt when the file states it.
   virtual std::optional<AssumedUnit> assumed_unit() const { return std::nullopt; }
 };

@@ -255,6 +255,8 @@ const ErrorCase kCases[] = {
      "the folder holds no file of a tide atlas family the library reads (it holds nothing); "
      "it reads OTIS binary model (a control file Model_*, h_* elevation files beside a grid file "
      "grid_*); GOT ASCII grids (<wave>.d or <wave>.d.gz, <wave>load.d); "
+     "OTIS NetCDF model (h_*.nc or hf.*.nc of all waves beside grid_*.nc or grid.*.nc (and "
+     "u_*.nc or uv.*.nc)); "
      "TPXO atlas NetCDF (h_<wave>_*tpxo*.nc or hf.<wave>_*tpxo*.nc beside "
      "grid_*tpxo*.nc); EOT20 (<WAVE>_ocean_eot20.nc, <WAVE>_load_eot20.nc); HAMTIDE11a "
      "(<wave>.hamtide11a.nc); 2012-generation per-wave NetCDF (<Wave>_FES2012_SLEV.nc); "

@@ -74,4 +74,27 @@ FieldCoding read_field_coding(const NetcdfFile& file, int varid, bool amplitude,
   return coding;
 }
 
+FieldCoding read_transport_coding(const NetcdfFile& file, int varid, bool amplitude,
+                                  double /*default_metres_per_unit*/) {
+  FieldCoding coding = read_field_coding(file, varid, false);
+  if (!amplitude) return coding;
+  std::string units = lower_trimmed(file.text_attribute(varid, "units").value_or("m^2/s"));
+  bool squared = false;
+  for (const char* power : {"**2", "^2", "2"}) {  // m^2/s, m**2/s, m2/s
+    if (const std::size_t at = units.find(power); !squared && at != std::string::npos) {
+      units.replace(at, std::string(power).size(), "");
+      squared = true;
+    }
+  }
+  if (squared && units.size() > 2 && units.compare(units.size() - 2, 2, "/s") == 0) {
+    // The length squared: m^2 per m^2 of the unit of length.
+    if (const auto metres = metres_per_unit(units.substr(0, units.size() - 2))) {
+      coding.to_unit = *metres * *metres;
+      return coding;
+    }
+  }
+  file.fail("transport variable " + file.variable_name(varid) + " has units \"" +
+            file.text_attribute(varid, "units").value_or("") + "\"; expected m^2/s or cm^2/s");
+}
+
 }  // namespace fes

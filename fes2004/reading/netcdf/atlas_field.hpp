@@ -25,4 +25,9 @@ struct FieldCoding {
 FieldCoding read_field_coding(const NetcdfFile& file, int varid, bool amplitude,
                               double default_metres_per_unit = 1.0);
 
+// The coding of a variable of volume transports: with `amplitude`, its `units` must be m^2/s or
+// cm^2/s (m^2/s when absent), which the coding turns into m^2/s; else as read_field_coding.
+FieldCoding read_transport_coding(const NetcdfFile& file, int varid, bool amplitude,
+                                  double /*default_metres_per_unit*/);
+
 }  // namespace fes

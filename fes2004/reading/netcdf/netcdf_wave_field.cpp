@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/atlas_error.hpp"
 #include "reading/netcdf/netcdf_types.hpp"
 #include "reading/netcdf/stored_cells.hpp"
 
@@ -59,6 +60,7 @@ void read_variable(const WaveGrid& grid, const StoredReader& read, int varid, lo
 // The constant of a node from its two decoded values.
 WaveConstant constant_of(Pairing pairing, double first, double second) {
   if (pairing == Pairing::amplitude_phase) return {first, second};
+  if (pairing == Pairing::magnitude) return {first, 0.0};
   const double imaginary = pairing == Pairing::real_imaginary_conjugate ? -second : second;
   return {std::hypot(first, second), phase_lag_deg(first, imaginary)};
 }
@@ -234,9 +236,9 @@ std::unique_ptr<WaveField> make_wave_field(const std::shared_ptr<const NetcdfFil
     file.fail("variables " + file.variable_name(grid.first_varid) + " and " +
               file.variable_name(grid.second_varid) + " differ in dimension order");
   const bool complex = grid.pairing != Pairing::amplitude_phase;
-  grid.first = read_field_coding(file, grid.first_varid, true, variables.default_metres_per_unit);
-  grid.second =
-      read_field_coding(file, grid.second_varid, complex, variables.default_metres_per_unit);
+  const auto coding = variables.transport ? read_transport_coding : read_field_coding;
+  grid.first = coding(file, grid.first_varid, true, variables.default_metres_per_unit);
+  grid.second = coding(file, grid.second_varid, complex, variables.default_metres_per_unit);
   grid.land = std::move(land);
   return std::make_unique<NetcdfWaveField>(std::move(grid));
 }
@@ -248,6 +250,18 @@ std::unique_ptr<NodeValues> NetcdfWaveField::start_job(const BlockLister& list) 
   return std::make_unique<DecodedNodes>(
       grid_, block_reader(*grid_.file),
       grid_.land.file ? block_reader(*grid_.land.file) : StoredReader());
+}
+
+bool take_wave(const std::string& path, const std::string& name, int constituent,
+               const std::vector<AtlasWave>& waves, std::vector<std::string>& warnings) {
+  bool held = false;
+  for (const AtlasWave& wave : waves) held = held || wave.constituent == constituent;
+  if (constituent >= 0 && !held) return true;
+  warnings.push_back(
+      atlas_message(path, "constituent " + name +
+                              (held ? " is given twice; the second is left out"
+                                    : ", which the constituent table does not know, is left out")));
+  return false;
 }
 
 std::optional<AssumedUnit> NetcdfWaveField::assumed_unit() const {

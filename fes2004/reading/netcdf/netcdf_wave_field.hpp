@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reading/atlas_family.hpp"
 #include "reading/netcdf/atlas_field.hpp"
 #include "reading/netcdf/netcdf_file.hpp"
 #include "reading/netcdf/stored_cells.hpp"
@@ -22,6 +23,7 @@ enum class Pairing {
   amplitude_phase,           // amplitude, and Greenwich phase lag in degrees
   real_imaginary,            // parts of amplitude * exp(-i * lag): lag = atan2(-imaginary, real)
   real_imaginary_conjugate,  // parts of amplitude * exp(+i * lag): lag = atan2(imaginary, real)
+  magnitude,                 // one variable (a depth, both varids): the value, phase 0
 };
 
 // A variable marking land over the same grid as a wave, in its file or in a grid file:
@@ -58,6 +60,7 @@ struct WaveVariables {
   double default_metres_per_unit = 1.0;  // when the amplitude variables have no units
   bool zero_is_land = false;  // a node of amplitude and phase both 0 is land (no real sea node
                               // has them: some makers mark land so)
+  bool transport = false;     // the amplitude variables are volume transports, in m^2/s or cm^2/s
   long plane = -1;  // 3-D variables of all waves: this wave's index along their first dimension
   std::shared_ptr<SharedPlaneCells> shared_planes = nullptr;  // with a plane: one for all the waves
 };
@@ -95,6 +98,12 @@ std::unique_ptr<WaveField> make_wave_field(
     const std::shared_ptr<const NetcdfFile>& file, const WaveVariables& variables,
     const Coordinate& lon, const Coordinate& lat, LandMark land = {},
     std::shared_ptr<const MapProjection> projection = nullptr);
+
+// Whether wave `name` (constituent `constituent`, -1 when the table does not know it) of a file
+// of several waves is taken: not when unknown or already in `waves`, after a WARNING line
+// added to `warnings`.
+bool take_wave(const std::string& path, const std::string& name, int constituent,
+               const std::vector<AtlasWave>& waves, std::vector<std::string>& warnings);
 
 class NetcdfWaveField : public WaveField {
  public:

@@ -177,15 +177,7 @@ std::vector<AtlasWave> open_tmd3(const std::shared_ptr<const NetcdfFile>& shared
   std::vector<AtlasWave> waves;
   for (std::size_t k = 0; k < names.size(); ++k) {
     const int constituent = lookup(names[k]);
-    bool held = false;
-    for (const AtlasWave& wave : waves) held = held || wave.constituent == constituent;
-    if (constituent < 0 || held) {
-      warnings.push_back(atlas_message(
-          file.path(), "constituent " + names[k] +
-                           (held ? " is given twice; the second is left out"
-                                 : ", which the constituent table does not know, is left out")));
-      continue;
-    }
+    if (!take_wave(file.path(), names[k], constituent, waves, warnings)) continue;
     WaveVariables variables{real, imaginary, Pairing::real_imaginary_conjugate};
     variables.plane = static_cast<long>(k);
     variables.shared_planes = shared_planes;

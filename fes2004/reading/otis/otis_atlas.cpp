@@ -8,7 +8,9 @@
 
 #include "base/atlas_error.hpp"
 #include "base/names.hpp"
+#include "reading/netcdf/otis_netcdf.hpp"
 #include "reading/otis/otis_binary.hpp"
+#include "reading/otis/otis_currents.hpp"
 #include "reading/otis/otis_job_cells.hpp"
 #include "reading/otis/otis_local_solutions.hpp"
 #include "reading/polar/map_projection.hpp"
@@ -23,11 +25,12 @@ namespace {
 bool is_otis_argument(const AtlasFiles& all) {
   if (!all.folder) {
     const std::string& file = all.files.front();
-    return is_control_file_name(file) || (!ends_with(file, ".nc") && looks_like_otis_file(file));
+    return (is_control_file_name(file) && !names_otis_netcdf(file)) ||
+           (!ends_with(file, ".nc") && looks_like_otis_file(file));
   }
   bool elevation = false, grid = false;
   for (const std::string& file : all.files) {
-    if (is_control_file_name(file)) return true;
+    if (is_control_file_name(file) && !names_otis_netcdf(file)) return true;
     if (ends_with(file, ".nc")) continue;
     elevation = elevation || (is_elevation_file_name(file) && looks_like_otis_file(file));
     grid = grid || (is_grid_file_name(file) && looks_like_otis_file(file));
@@ -138,6 +141,11 @@ class OtisWaveField : public WaveField {
   std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override {
     return std::make_unique<OtisNodes>(elevation_, constituent_, mask_->cells_of_job(list));
   }
+  const WaveField* quantity_field(FieldQuantity quantity) const override {
+    if (quantity == FieldQuantity::elevation) return this;
+    return currents_[static_cast<std::size_t>(quantity) - 1].get();
+  }
+  void set_currents(OtisCurrentFields currents) { currents_ = std::move(currents); }
   // OTIS files state no unit.
   std::optional<AssumedUnit> assumed_unit() const override {
     return AssumedUnit{elevation_->metres_per_unit(), elevation_->unit_source()};
@@ -149,6 +157,48 @@ class OtisWaveField : public WaveField {
   std::shared_ptr<const OtisJobMask> mask_;
   std::shared_ptr<const MapProjection> projection_;
   GridAxis lon_, lat_;
+  OtisCurrentFields currents_;
+};
+
+// The transports of a model's waves, from its transport file, when it has one beside a single
+// elevation file of metres on a longitude-latitude grid (the transports of the one-constituent
+// atlas binaries and of the polar models, whose grid axes are not east and north, are not read).
+class OtisTransports {
+ public:
+  // A transport file that cannot be read leaves the elevations as they are: one WARNING line.
+  OtisTransports(const OtisModel& model, const std::shared_ptr<const OtisGridFile>& grid,
+                 bool projected, std::vector<std::string>& warnings) {
+    if (model.transport_file.empty() || model.elevation_files.size() != 1 || projected) return;
+    const OtisElevationFile elevation(model.elevation_files.front());
+    if (elevation.metres_per_unit() != 1.0) return;
+    try {
+      file_ = std::make_shared<const OtisElevationFile>(model.transport_file, 2);
+      if (!file_->geometry().same_grid(grid->geometry()))
+        throw AtlasError(grid->path(), "contradicts " + file_->path() + ": other nx, ny or limits");
+    } catch (const AtlasError& error) {
+      warnings.push_back(std::string(error.what()) + "; its currents are not read");
+      file_.reset();
+      return;
+    }
+    const OtisGeometry& g = grid->geometry();
+    const bool wraps = std::fabs(g.lon_max_deg - g.lon_min_deg - 360.0) <= 1e-3 * g.lon_step_deg();
+    west_ = std::make_shared<const OtisFaceDepths>(grid, OtisFace::west, wraps);
+    south_ = std::make_shared<const OtisFaceDepths>(grid, OtisFace::south, false);
+  }
+
+  // Gives `field` the currents of the wave named `name`, when the transport file holds it.
+  void add_to(OtisWaveField& field, const std::string& name) const {
+    if (!file_) return;
+    const std::vector<std::string>& names = file_->constituents();
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) return;
+    field.set_currents(otis_current_fields(file_, static_cast<int>(found - names.begin()), west_,
+                                           south_, field.lon(), field.lat()));
+  }
+
+ private:
+  std::shared_ptr<const OtisElevationFile> file_;
+  std::shared_ptr<const OtisFaceDepths> west_, south_;
 };
 
 }  // namespace
@@ -200,6 +250,7 @@ std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const At
             " name one of the polar models read (docs/atlases.md)");
   }
   const auto mask = std::make_shared<const OtisJobMask>(grid);
+  const OtisTransports transports(model, grid, projection != nullptr, warnings);
   std::vector<AtlasWave> waves;
   for (const FamilyFile& found : chosen) {
     if (found.companion) continue;
@@ -216,9 +267,10 @@ std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const At
             "constituent " + name + ", which the constituent table does not know, is left out"));
         continue;
       }
-      waves.push_back(
-          {constituent, name,
-           std::make_unique<OtisWaveField>(elevation, static_cast<int>(c), mask, projection)});
+      auto field =
+          std::make_unique<OtisWaveField>(elevation, static_cast<int>(c), mask, projection);
+      transports.add_to(*field, name);
+      waves.push_back({constituent, name, std::move(field)});
     }
   }
   return waves;

@@ -177,6 +177,10 @@ OtisModel read_control_file(const fs::path& control) {
   if (lines.size() > 3) model.conversion = lines[3];
   model.elevation_files.push_back(resolve_named_file(lines[0], folder));
   model.grid_file = resolve_named_file(lines[2], folder);
+  std::error_code missing;
+  if (const std::string transport = resolve_named_file(lines[1], folder);
+      fs::is_regular_file(transport, missing))
+    model.transport_file = transport;
   for (const std::string* named : {&model.elevation_files[0], &model.grid_file}) {
     std::error_code error;
     if (!fs::is_regular_file(*named, error))
@@ -234,7 +238,8 @@ bool OtisGeometry::same_grid(const OtisGeometry& other) const {
          std::fabs(lat_max_deg - other.lat_max_deg) <= tolerance_lat;
 }
 
-OtisElevationFile::OtisElevationFile(std::string path) : records_(std::move(path)) {
+OtisElevationFile::OtisElevationFile(std::string path, int complex_per_cell)
+    : complex_per_cell_(complex_per_cell), records_(std::move(path)) {
   const std::uint64_t header = records_.record_length(0, "header");
   if (header < kElevationHeaderBytes)
     records_.fail("is not an OTIS elevation file: its header record holds " +
@@ -250,15 +255,15 @@ OtisElevationFile::OtisElevationFile(std::string path) : records_(std::move(path
   for (long c = 0; c < count; ++c) constituents_.push_back(trimmed_name(names.data() + 4 * c));
 
   first_record_ = 8 + header;
-  const std::uint64_t bytes =
-      field_record_bytes(records_, geometry_, 8, static_cast<std::uint64_t>(count), first_record_);
+  const std::uint64_t bytes = field_record_bytes(records_, geometry_, cell_bytes(),
+                                                 static_cast<std::uint64_t>(count), first_record_);
   for (long c = 0; c < count; ++c) {
     const std::uint64_t start = first_record_ + static_cast<std::uint64_t>(c) * (bytes + 8);
     const std::string what = "constituent " + std::to_string(c + 1) + " (" + constituents_[c] + ")";
     if (records_.record_length(start, what) != bytes)
       records_.fail("is damaged: the record of " + what + " does not hold " +
                     std::to_string(geometry_.nx) + " x " + std::to_string(geometry_.ny) +
-                    " complex values");
+                    (complex_per_cell_ == 1 ? " complex values" : " pairs of complex values"));
   }
   unit_source_ = "the unit of OTIS binary files, as the makers' README gives it";
   if (count == 1 && is_atlas_binary_name(records_.path())) {
@@ -270,7 +275,8 @@ OtisElevationFile::OtisElevationFile(std::string path) : records_(std::move(path
 }
 
 std::uint64_t OtisElevationFile::record_bytes() const {
-  return 8 * static_cast<std::uint64_t>(geometry_.nx) * static_cast<std::uint64_t>(geometry_.ny);
+  return cell_bytes() * static_cast<std::uint64_t>(geometry_.nx) *
+         static_cast<std::uint64_t>(geometry_.ny);
 }
 
 std::uint64_t OtisElevationFile::records_end() const {
@@ -291,9 +297,9 @@ void OtisElevationFile::read_block(int c, const CellBlock& block, std::complex<f
 
 void OtisElevationFile::read_cells(int c, const std::vector<std::uint64_t>& cells,
                                    std::complex<float>* out) const {
-  std::vector<unsigned char> bytes(8 * cells.size());
-  read_cell_bytes(records_, geometry_, payload(c), 8, cells, bytes.data());
-  for (std::size_t n = 0; n < cells.size(); ++n) out[n] = complex_at(bytes.data() + 8 * n);
+  std::vector<unsigned char> bytes(cell_bytes() * cells.size());
+  read_cell_bytes(records_, geometry_, payload(c), cell_bytes(), cells, bytes.data());
+  for (std::size_t n = 0; n * 8 < bytes.size(); ++n) out[n] = complex_at(bytes.data() + 8 * n);
 }
 
 OtisGridFile::OtisGridFile(std::string path) : records_(std::move(path)) {
@@ -323,12 +329,22 @@ OtisGridFile::OtisGridFile(std::string path) : records_(std::move(path)) {
 
 namespace {
 
+// The depth of each cell, 0 where it is not wet: depth above 0 and mask not 0.
+std::vector<float> wet_depths(const std::vector<unsigned char>& depth,
+                              const std::vector<unsigned char>& mask) {
+  std::vector<float> depth_m(depth.size() / 4, 0.0f);
+  for (std::size_t n = 0; n < depth_m.size(); ++n) {
+    const float cell_m = big_endian_float(depth.data() + 4 * n);
+    if (cell_m > 0.0f && big_endian_word(mask.data() + 4 * n) != 0) depth_m[n] = cell_m;
+  }
+  return depth_m;
+}
+
 void wet_from_bytes(const std::vector<unsigned char>& depth, const std::vector<unsigned char>& mask,
                     std::vector<bool>& wet) {
-  wet.assign(depth.size() / 4, false);
-  for (std::size_t n = 0; n < wet.size(); ++n)
-    wet[n] =
-        big_endian_float(depth.data() + 4 * n) > 0.0f && big_endian_word(mask.data() + 4 * n) != 0;
+  const std::vector<float> depth_m = wet_depths(depth, mask);
+  wet.assign(depth_m.size(), false);
+  for (std::size_t n = 0; n < wet.size(); ++n) wet[n] = depth_m[n] > 0.0f;
 }
 
 }  // namespace
@@ -347,6 +363,14 @@ void OtisGridFile::read_wet_cells(const std::vector<std::uint64_t>& cells,
   read_cell_bytes(records_, geometry_, depth_payload_, 4, cells, depth.data());
   read_cell_bytes(records_, geometry_, mask_payload_, 4, cells, mask.data());
   wet_from_bytes(depth, mask, wet);
+}
+
+void OtisGridFile::read_wet_depths(const std::vector<std::uint64_t>& cells,
+                                   std::vector<float>& depth_m) const {
+  std::vector<unsigned char> depth(4 * cells.size()), mask(4 * cells.size());
+  read_cell_bytes(records_, geometry_, depth_payload_, 4, cells, depth.data());
+  read_cell_bytes(records_, geometry_, mask_payload_, 4, cells, mask.data());
+  depth_m = wet_depths(depth, mask);
 }
 
 bool looks_like_otis_file(const std::string& path) {
@@ -376,6 +400,8 @@ OtisModel locate_otis_model(const std::string& path) {
     if (is_elevation_file_name(file.string())) model.elevation_files.push_back(file.string());
     if (is_grid_file_name(file.string()) && model.grid_file.empty())
       model.grid_file = file.string();
+    if (is_transport_file_name(file.string()) && model.transport_file.empty())
+      model.transport_file = file.string();
   }
   if (!folder_given && is_elevation_file_name(path)) model.elevation_files = {given.string()};
   if (model.elevation_files.empty() || model.grid_file.empty())

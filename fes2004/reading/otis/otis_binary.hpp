@@ -49,13 +49,15 @@ struct CellBlock {
 };
 
 // The elevation file of an OTIS model, every record checked against the file size and the
-// header counts when opened; values are read by offset, only the cells asked for.
+// header counts when opened; values are read by offset, only the cells asked for. The
+// transport file has the same header and records of two complex values a cell (U, V): opened
+// with `complex_per_cell` 2, it reads both.
 class OtisElevationFile {
  public:
   // Throws AtlasError naming the file when it is not a usable OTIS elevation file: cut short,
   // record markers that disagree with each other or with the header counts, absurd counts,
   // limits that are not finite or not ascending.
-  explicit OtisElevationFile(std::string path);
+  explicit OtisElevationFile(std::string path, int complex_per_cell = 1);
 
   const std::string& path() const { return records_.path(); }
   const OtisGeometry& geometry() const { return geometry_; }
@@ -71,12 +73,16 @@ class OtisElevationFile {
 
   // Complex elevations (stored units) of constituent `c` over `block`, x fastest.
   void read_block(int c, const CellBlock& block, std::complex<float>* out) const;
-  // Complex elevations of constituent `c` at `cells` (j * nx + i, ascending, distinct).
+  // Complex elevations of constituent `c` at `cells` (j * nx + i, ascending, distinct); in a
+  // transport file U and V of each cell, one after the other.
   void read_cells(int c, const std::vector<std::uint64_t>& cells, std::complex<float>* out) const;
 
  private:
   std::uint64_t record_bytes() const;  // of one constituent's values, between its markers
   std::uint64_t payload(int c) const;
+  std::uint64_t cell_bytes() const { return 8 * static_cast<std::uint64_t>(complex_per_cell_); }
+
+  int complex_per_cell_ = 1;
 
   FortranRecords records_;
   OtisGeometry geometry_;
@@ -98,6 +104,8 @@ class OtisGridFile {
   void read_wet_block(const CellBlock& block, std::vector<bool>& wet) const;
   // Whether each of `cells` (j * nx + i, ascending, distinct) is wet.
   void read_wet_cells(const std::vector<std::uint64_t>& cells, std::vector<bool>& wet) const;
+  // The depth (m) of each of `cells`, 0 where the cell is not wet.
+  void read_wet_depths(const std::vector<std::uint64_t>& cells, std::vector<float>& depth_m) const;
 
  private:
   FortranRecords records_;
@@ -111,13 +119,15 @@ struct OtisModel {
   std::vector<std::string>
       elevation_files;  // one holding every constituent, or one per constituent
   std::string grid_file;
-  std::string conversion;  // the control file's fourth line: the routine converting its km grid
+  std::string transport_file;  // "" when the model has none beside it
+  std::string conversion;      // the control file's fourth line: the routine converting its km grid
 };
 
 // The model a path names: a control file `Model_*` (its lines name the elevation, transport
 // and grid files, relative to its folder when not found as written), the elevation, transport
 // or grid file of a control file in the same folder, a folder holding a control file, or else
-// a folder (or a file in it) of elevation files `h_*` or `hf.*` beside one grid file `grid_*`.
+// a folder (or a file in it) of elevation files `h_*` or `hf.*` beside one grid file `grid_*`
+// (and one transport file `u_*` or `uv.*`, when there is one).
 // Throws AtlasError naming the path when no model is found.
 OtisModel locate_otis_model(const std::string& path);
 

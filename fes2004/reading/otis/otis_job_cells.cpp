@@ -14,7 +14,12 @@ bool same_block(const NodeBlock& a, const NodeBlock& b) {
          a.lat_count == b.lat_count;
 }
 
-// The blocks `list` gives, each checked to lie on the grid.
+}  // namespace
+
+bool same_blocks(const std::vector<NodeBlock>& a, const std::vector<NodeBlock>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_block);
+}
+
 std::vector<NodeBlock> listed_blocks(const OtisGridFile& grid, const BlockLister& list) {
   const OtisGeometry& geometry = grid.geometry();
   std::vector<NodeBlock> blocks;
@@ -28,7 +33,6 @@ std::vector<NodeBlock> listed_blocks(const OtisGridFile& grid, const BlockLister
   return blocks;
 }
 
-// The cells of `blocks`, ascending and distinct.
 std::vector<std::uint64_t> cells_of(const std::vector<NodeBlock>& blocks, long nx) {
   std::vector<std::uint64_t> cells;
   for (const NodeBlock& block : blocks) {
@@ -43,16 +47,12 @@ std::vector<std::uint64_t> cells_of(const std::vector<NodeBlock>& blocks, long n
   return cells;
 }
 
-}  // namespace
-
 std::shared_ptr<const OtisJobCells> OtisJobMask::cells_of_job(const BlockLister& list) const {
   std::vector<NodeBlock> blocks = listed_blocks(*grid_, list);
   {
     // The waves of one job list the same blocks: comparing them is cheaper than their cells.
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (latest_ && std::equal(blocks.begin(), blocks.end(), latest_->blocks.begin(),
-                              latest_->blocks.end(), same_block))
-      return latest_;
+    if (latest_ && same_blocks(blocks, latest_->blocks)) return latest_;
   }
   auto job = std::make_shared<OtisJobCells>();
   job->cells = cells_of(blocks, grid_->geometry().nx);

@@ -20,6 +20,13 @@ struct OtisJobCells {
   std::vector<bool> wet;
 };
 
+// The blocks `list` gives, each checked to lie on the grid (else AtlasError naming the grid
+// file); whether two jobs list the same blocks; the cells of blocks (j * nx + i, ascending,
+// distinct).
+std::vector<NodeBlock> listed_blocks(const OtisGridFile& grid, const BlockLister& list);
+bool same_blocks(const std::vector<NodeBlock>& a, const std::vector<NodeBlock>& b);
+std::vector<std::uint64_t> cells_of(const std::vector<NodeBlock>& blocks, long nx);
+
 // The land mask of an OTIS model as its jobs take it. A job's first wave reads the depth and
 // mask of the job's cells; the model's other waves, listing the same blocks, share them. One
 // job's cells are kept, replaced by the next job of other blocks; calls from several threads at
