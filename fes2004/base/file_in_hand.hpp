@@ -1,5 +1,5 @@
 // The atlas file being read, kept where the process that started the reader can see it
-// should the reader die inside a netCDF-C or HDF5 call.
+// should the reader die inside an HDF5 call.
 #pragma once
 
 #include <cstddef>

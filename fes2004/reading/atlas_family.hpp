@@ -7,7 +7,7 @@
 //  1. list_atlas_files: the files to consider, and for a file argument the files beside it.
 //  2. Each family's `find`, in table order, is offered the files no earlier family claimed,
 //     and claims those that belong to it, looking at their names and, if need be, their
-//     first bytes. `find` opens no file with another library (netCDF-C, HDF5): this step
+//     first bytes. `find` opens no file with another library (HDF5): this step
 //     also decides whether the atlas is read in a child process, before any such library
 //     runs. A family finding nothing returns an empty list.
 //  3. The opener picks one family and one set of its files (the ocean elevations, set "",
@@ -52,8 +52,8 @@ struct FamilyFile {
   std::string path;
   std::string wave;  // the wave its name stands for, as spelled; "" when the file holds several
   std::string set;   // "" for the ocean elevations, else "load", "extrapolated", ...
-  bool unchecked = false;  // netCDF-C opens it with no check of ours first (NetCDF-4, HDF5):
-                           // an atlas with such a file is read in a child process
+  bool unchecked = false;  // not in a classic format (NetCDF-4, HDF5): the calls that open an
+                           // atlas with such a file for themselves read it in a reader process
   bool companion = false;  // no wave of its own: a grid file read with the waves, or a file
                            // the family passes over without complaint (transports)
 };

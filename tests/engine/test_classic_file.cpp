@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -1042,6 +1043,20 @@ struct TinyFile {
   }
 };
 
+// What the parser finds wrong with the header of the file at `path`, from the ERROR it throws;
+// nullopt when the file opens, or fails for another reason (it cannot be opened at all).
+std::optional<std::string> header_problem(const std::string& path) {
+  try {
+    fes::open_classic_file(path);
+  } catch (const fes::AtlasError& error) {
+    const std::string prefix = "tide atlas " + path + ": has a damaged NetCDF header (";
+    const std::string what = error.what();
+    if (what.rfind(prefix, 0) == 0 && what.back() == ')')
+      return what.substr(prefix.size(), what.size() - prefix.size() - 1);
+  }
+  return std::nullopt;
+}
+
 std::string damage(const fixture::TempDir& dir, const TinyFile& tiny) {
   const std::string path = dir.file("tiny.nc");
   std::ofstream(path, std::ios::binary) << tiny.bytes();
@@ -1051,14 +1066,11 @@ std::string damage(const fixture::TempDir& dir, const TinyFile& tiny) {
     const std::string prefix = "tide atlas " + path + ": has a damaged NetCDF header (";
     const std::string what = error.what();
     EXPECT_EQ(what.substr(0, prefix.size()), prefix) << what;
-    const auto problem = fes::classic_header_problem(path);
-    EXPECT_TRUE(problem);
-    if (problem) {
-      EXPECT_EQ(what, prefix + *problem + ")");
-    }
-    return problem.value_or("");
+    EXPECT_EQ(what.back(), ')') << what;
+    return what.substr(0, prefix.size()) == prefix
+               ? what.substr(prefix.size(), what.size() - prefix.size() - 1)
+               : "";
   }
-  EXPECT_FALSE(fes::classic_header_problem(path));
   return "";
 }
 
@@ -1123,7 +1135,7 @@ TEST(ClassicFile, DamagedHeadersAreRefused) {
   for (std::size_t size = 4; size < whole.size() - 8; ++size) {
     const std::string path = dir.file("cut.nc");
     std::ofstream(path, std::ios::binary) << whole.substr(0, size);
-    const auto problem = fes::classic_header_problem(path);
+    const auto problem = header_problem(path);
     ASSERT_TRUE(problem) << size;
     EXPECT_TRUE(*problem == "header runs past the end of the file" ||
                 *problem == "the values of v run past the end of the file: it is cut short" ||
@@ -1141,10 +1153,10 @@ TEST_P(ClassicKinds, DamagedNcgenFilesAreRefused) {
   // Cut in the values of the last variable, then in the header.
   fs::copy_file(path, copy);
   fs::resize_file(copy, fs::file_size(path) - 4);  // after (5 bytes) is padded to 8
-  EXPECT_EQ(fes::classic_header_problem(copy),
+  EXPECT_EQ(header_problem(copy),
             "the values of after run past the end of the file: it is cut short");
   fs::resize_file(copy, 200);
-  const auto problem = fes::classic_header_problem(copy);
+  const auto problem = header_problem(copy);
   ASSERT_TRUE(problem);
   // Cut in the variable list: a count that cannot fit in what is left, or a field past the end.
   EXPECT_TRUE(*problem == "header runs past the end of the file" ||
@@ -1157,8 +1169,8 @@ TEST_P(ClassicKinds, DamagedNcgenFilesAreRefused) {
     EXPECT_EQ(std::string(error.what()),
               "tide atlas " + copy + ": has a damaged NetCDF header (" + *problem + ")");
   }
-  EXPECT_FALSE(fes::classic_header_problem(path));
-  EXPECT_FALSE(fes::classic_header_problem(dir.file("nowhere.nc")));
+  EXPECT_FALSE(header_problem(path));
+  EXPECT_FALSE(header_problem(dir.file("nowhere.nc")));
 }
 
 }  // namespace

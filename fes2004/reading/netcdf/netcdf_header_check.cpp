@@ -1,13 +1,9 @@
-// The first bytes of a classic NetCDF file, and its header checked by the parser of the classic
-// formats (reading/netcdf/classic_file.cpp).
+// The first bytes of a NetCDF file.
 #include "reading/netcdf/netcdf_header_check.hpp"
 
 #include <cstring>
 #include <fstream>
 #include <string>
-
-#include "base/atlas_error.hpp"
-#include "reading/netcdf/classic_file.hpp"
 
 namespace fes {
 
@@ -23,17 +19,6 @@ bool read_unchecked(const std::string& path) {
   char head[4] = {};
   const auto bytes = static_cast<std::size_t>(in.read(head, sizeof head).gcount());
   return classic_version(head, bytes) == 0;
-}
-
-std::optional<std::string> classic_header_problem(const std::string& path) {
-  try {
-    map_classic_file(path);
-  } catch (const ClassicHeaderDamage& damage) {
-    return damage.what;
-  } catch (const AtlasError&) {
-    // Cannot be opened or mapped: left to the netCDF library to report.
-  }
-  return std::nullopt;
 }
 
 }  // namespace fes

@@ -1,9 +1,8 @@
-// A structural check of classic NetCDF headers before the netCDF library parses them: the
-// parser of reading/netcdf/classic_file.hpp, its findings as text.
+// What the first bytes of a NetCDF file tell: whether it is in a classic format, which the
+// library's own parser reads (reading/netcdf/classic_file.hpp), or not.
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 
 namespace fes {
@@ -12,16 +11,11 @@ namespace fes {
 // the version byte; 0 when the file is not in a classic format.
 int classic_version(const void* head, std::size_t bytes);
 
-// Whether netCDF-C would read the file at `path` with no check of ours first: a file that
-// opens and is not in a classic format (NetCDF-4 through HDF5, or unknown). false for a
-// classic file and for one that cannot be opened (netCDF-C refuses it before HDF5 sees it).
+// Whether the file at `path` opens and is not in a classic format: NetCDF-4 (HDF5) or
+// unknown, whose reading a damaged file may crash or hang (HDF5 cannot be guarded against every
+// damaged file), so that the calls that open an atlas for themselves read it in a reader process.
+// false for a classic file, whose header the library's own parser checks, and for one that
+// cannot be opened.
 bool read_unchecked(const std::string& path);
-
-// For a file in one of the classic formats (CDF-1, CDF-2 or CDF-5), what is wrong with its
-// header: counts and lengths that run past the end of the file, bad names, types or
-// dimension ids. nullopt when the header holds together, or when the file is not in a
-// classic format (those are left to the netCDF library). The netCDF library loops over, or
-// allocates for, whatever counts a header claims, so a damaged one can hang or crash it.
-std::optional<std::string> classic_header_problem(const std::string& path);
 
 }  // namespace fes

@@ -21,7 +21,7 @@ namespace fes {
 
 namespace {
 
-// Whether the argument is an OTIS model at all: never throws, opens no file with netCDF-C.
+// Whether the argument is an OTIS model at all: never throws, opens no NetCDF file.
 bool is_otis_argument(const AtlasFiles& all) {
   if (!all.folder) {
     const std::string& file = all.files.front();
