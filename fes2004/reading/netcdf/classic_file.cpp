@@ -1,4 +1,4 @@
-// Classic NetCDF files read through their format. The header, as the specifications lay it down:
+// Classic NetCDF files read through their format. The header, as its makers lay it down:
 //
 //   header    = magic numrecs dim_list gatt_list var_list
 //   magic     = 'C' 'D' 'F' VERSION             (1: CDF-1, 2: CDF-2, 5: CDF-5)

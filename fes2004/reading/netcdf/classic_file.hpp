@@ -1,8 +1,8 @@
 // Classic NetCDF files (CDF-1, CDF-2, CDF-5) read through their published format, without
-// netCDF-C: Unidata's "NetCDF Classic and 64-bit Offset File Formats" and the CDF-5 format
-// specification (netCDF-C documentation, "File Format Specifications"; PnetCDF, "CDF-5 file
-// format specification"). The header is parsed from the bytes of the file, every count and offset
-// in it checked against the file's size; the values are read from a read-only memory map of the
+// netCDF-C, as their makers lay them down: Unidata's "NetCDF Classic and 64-bit Offset File
+// Formats" (netCDF-C documentation) and PnetCDF's description of the CDF-5 file format. The
+// header is parsed from the bytes of the file, every count and offset in it checked against the
+// file's size; the values are read from a read-only memory map of the
 // file. open_classic_file (netcdf_source.hpp) is the way in; this is what it is made of, for
 // netcdf_header_check.cpp and the tests.
 #pragma once

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -18,10 +17,19 @@ namespace fes {
 
 namespace {
 
-// The first bytes of an HDF5 file without a user block (The HDF Group, "HDF5 File Format
-// Specification", the superblock's format signature); the library looks further only when
-// these are not there.
+// The first bytes of an HDF5 file without a user block: the superblock's format signature, as
+// The HDF Group documents the file format. HDF5 itself looks further only when these are not
+// there.
 constexpr unsigned char kHdf5Signature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
+
+bool starts_as_hdf5(const std::string& path) {
+  unsigned char head[sizeof kHdf5Signature] = {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const ssize_t got = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return got == sizeof head && std::equal(head, head + sizeof head, kHdf5Signature);
+}
 
 // Start and count of a 2-D hyperslab, led by the index `plane` of a 3-D variable when it is
 // 0 or more.
@@ -44,18 +52,14 @@ struct Hyperslab {
 
 NetcdfFile::NetcdfFile(std::string path) : path_(std::move(path)) {
   note_file_in_hand(path_);
-  unsigned char head[8] = {};
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail(std::string("cannot be opened as NetCDF (") + std::strerror(errno) + ")");
-  const ssize_t got = ::read(fd, head, sizeof head);
-  ::close(fd);
+  // Refuses, naming the system's reason, a file that cannot be opened at all.
   source_ = open_classic_file(path_);
   if (source_) return;
-  const bool hdf5 = got == sizeof head && std::equal(head, head + 8, kHdf5Signature);
   try {
     source_ = open_hdf5_file(path_);
-  } catch (const AtlasError& error) {
-    if (!hdf5) fail("cannot be opened as NetCDF (neither a classic NetCDF file nor an HDF5 one)");
+  } catch (const AtlasError&) {
+    if (!starts_as_hdf5(path_))
+      fail("cannot be opened as NetCDF (neither a classic NetCDF file nor an HDF5 one)");
     throw;
   }
   netcdf4_ = true;

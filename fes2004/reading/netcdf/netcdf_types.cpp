@@ -1,6 +1,7 @@
 // The table of netCDF types.
 #include "reading/netcdf/netcdf_types.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -16,65 +17,36 @@ double number_at(const unsigned char* bytes) {
   return static_cast<double>(value);
 }
 
-// The unsigned integer of T's size, whose bytes a swap reverses.
-template <std::size_t Bytes>
-struct Unsigned;
-template <>
-struct Unsigned<1> {
-  using type = std::uint8_t;
-};
-template <>
-struct Unsigned<2> {
-  using type = std::uint16_t;
-};
-template <>
-struct Unsigned<4> {
-  using type = std::uint32_t;
-};
-template <>
-struct Unsigned<8> {
-  using type = std::uint64_t;
-};
-
-template <typename U>
-U reversed(U bits) {
-  if constexpr (sizeof(U) == 1)
-    return bits;
-  else if constexpr (sizeof(U) == 2)
-    return __builtin_bswap16(bits);
-  else if constexpr (sizeof(U) == 4)
-    return __builtin_bswap32(bits);
+// The value of type T stored big-endian at `stored` (the byte order of the classic formats).
+template <typename T>
+T from_big_endian(const unsigned char* stored) {
+  unsigned char bytes[sizeof(T)];
+  if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+    std::reverse_copy(stored, stored + sizeof(T), bytes);
   else
-    return __builtin_bswap64(bits);
+    std::memcpy(bytes, stored, sizeof(T));
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
 }
 
 template <typename T>
 void big_endian_to_native(const unsigned char* stored, std::size_t count, void* out) {
-  using U = typename Unsigned<sizeof(T)>::type;
   if (sizeof(T) == 1 || __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) {
     std::memcpy(out, stored, count * sizeof(T));
     return;
   }
   auto* to = static_cast<unsigned char*>(out);
   for (std::size_t k = 0; k < count; ++k) {
-    U bits;
-    std::memcpy(&bits, stored + k * sizeof(T), sizeof bits);
-    bits = reversed(bits);
-    std::memcpy(to + k * sizeof(T), &bits, sizeof bits);
+    const T value = from_big_endian<T>(stored + k * sizeof(T));
+    std::memcpy(to + k * sizeof(T), &value, sizeof value);
   }
 }
 
 template <typename T>
 void big_endian_to_doubles(const unsigned char* stored, std::size_t count, double* out) {
-  using U = typename Unsigned<sizeof(T)>::type;
-  for (std::size_t k = 0; k < count; ++k) {
-    U bits;
-    std::memcpy(&bits, stored + k * sizeof(T), sizeof bits);
-    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) bits = reversed(bits);
-    T value;
-    std::memcpy(&value, &bits, sizeof value);
-    out[k] = static_cast<double>(value);
-  }
+  for (std::size_t k = 0; k < count; ++k)
+    out[k] = static_cast<double>(from_big_endian<T>(stored + k * sizeof(T)));
 }
 
 template <typename T>
