@@ -32,7 +32,8 @@ FieldQuantity field_of(Quantity quantity) {
 }
 
 bool atlas_gives(const OpenAtlas& atlas, Quantity quantity) {
-  return quantity == Quantity::elevation || !atlas.current_constituents().empty();
+  return quantity == Quantity::elevation ||
+         !atlas.constituents_with(FieldQuantity::transport_east).empty();
 }
 
 std::string quantity_problem(const OpenAtlas& atlas, Quantity quantity,
@@ -43,7 +44,7 @@ std::string quantity_problem(const OpenAtlas& atlas, Quantity quantity,
                          "gives no tidal currents (its files hold elevations only, or currents "
                          "the library does not read: docs/atlases.md lists which models it reads "
                          "them from)");
-  const std::vector<int>& held = atlas.current_constituents();
+  const std::vector<int>& held = atlas.constituents_with(FieldQuantity::transport_east);
   for (int wave : waves) {
     if (wave < 0 || static_cast<std::size_t>(wave) >= constituents().size())
       return atlas_message(atlas.path(), "no constituent has the index " + std::to_string(wave));

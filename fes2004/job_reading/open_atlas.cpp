@@ -29,13 +29,13 @@ namespace fes {
 struct HeldAtlas {
   std::unique_ptr<const Atlas> atlas;
   std::vector<AtlasWave> kept_waves;
-  std::vector<std::vector<AtlasWave>> quantity_waves;  // FieldQuantity minus 1
+  std::vector<std::vector<AtlasWave>> quantity_waves;  // by current_index
   const std::vector<AtlasWave>& waves() const {
     return kept_waves.empty() ? atlas->waves() : kept_waves;
   }
   const std::vector<AtlasWave>& waves(FieldQuantity quantity) const {
     if (quantity == FieldQuantity::elevation) return waves();
-    return quantity_waves[static_cast<std::size_t>(quantity) - 1];
+    return quantity_waves[current_index(quantity)];
   }
 };
 
@@ -259,12 +259,10 @@ std::shared_ptr<HeldAtlas> hold(std::unique_ptr<const Atlas> atlas, bool keep_no
     for (const AtlasWave& wave : atlas->waves())
       held->kept_waves.push_back(
           {wave.constituent, wave.name, std::make_unique<KeptNodesField>(*wave.field, per_wave)});
-  const FieldQuantity others[] = {FieldQuantity::transport_east, FieldQuantity::transport_north,
-                                  FieldQuantity::depth_east, FieldQuantity::depth_north};
-  for (FieldQuantity quantity : others) {
+  for (std::size_t q = 0; q < kCurrentFieldCount; ++q) {
     std::vector<AtlasWave>& waves = held->quantity_waves.emplace_back();
     for (const AtlasWave& wave : atlas->waves()) {
-      const WaveField* field = wave.field->quantity_field(quantity);
+      const WaveField* field = wave.field->quantity_field(static_cast<FieldQuantity>(q + 1));
       // Read as they come (a share of 0 nodes kept): the nodes kept are the elevations' alone.
       waves.push_back({wave.constituent, wave.name,
                        field ? std::make_unique<KeptNodesField>(*field, 0) : nullptr});
@@ -274,16 +272,23 @@ std::shared_ptr<HeldAtlas> hold(std::unique_ptr<const Atlas> atlas, bool keep_no
   return held;
 }
 
-// The constituents of the waves that give every quantity of the currents.
-std::vector<int> constituents_with_currents(const HeldAtlas& held) {
-  std::vector<int> constituents;
-  for (std::size_t w = 0; w < held.atlas->waves().size(); ++w) {
-    bool all = true;
-    for (const std::vector<AtlasWave>& waves : held.quantity_waves)
-      all = all && waves[w].field != nullptr;
-    if (all) constituents.push_back(held.atlas->waves()[w].constituent);
-  }
+// The constituents of the waves that have a field of each current quantity.
+std::array<std::vector<int>, kCurrentFieldCount> constituents_with_fields(const HeldAtlas& held) {
+  std::array<std::vector<int>, kCurrentFieldCount> constituents;
+  for (std::size_t q = 0; q < kCurrentFieldCount; ++q)
+    for (const AtlasWave& wave : held.quantity_waves[q])
+      if (wave.field) constituents[q].push_back(wave.constituent);
   return constituents;
+}
+
+// The projection of the grid along whose x and y the atlas's currents lie, if they do.
+const MapProjection* grid_of_currents(const Atlas& atlas) {
+  for (const AtlasWave& wave : atlas.waves())
+    for (FieldQuantity quantity : {FieldQuantity::transport_east, FieldQuantity::velocity_east}) {
+      const WaveField* field = wave.field->quantity_field(quantity);
+      if (field && field->currents_along_grid()) return field->projection();
+    }
+  return nullptr;
 }
 
 }  // namespace
@@ -328,7 +333,8 @@ std::unique_ptr<OpenAtlas> OpenAtlas::open(const char* atlas_path, bool guarded)
     const int result = reported(path, [&] {
       opened->held_ = hold(open_here(path, true), files.need_child);
       opened->constituents_ = held_constituents(*opened->held_->atlas);
-      opened->current_constituents_ = constituents_with_currents(*opened->held_);
+      opened->field_constituents_ = constituents_with_fields(*opened->held_);
+      opened->currents_grid_ = grid_of_currents(*opened->held_->atlas);
     });
     return result == 0 ? std::move(opened) : nullptr;
   }

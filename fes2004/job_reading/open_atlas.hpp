@@ -3,6 +3,7 @@
 // asks it, in a reader process.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -68,10 +69,16 @@ class OpenAtlas {
   // The constituents of the waves the atlas holds, in the atlas's order.
   const std::vector<int>& constituents() const { return constituents_; }
 
-  // The constituents of the waves whose transports (east and north, with the depths of their
-  // nodes) the atlas gives, in the atlas's order: empty for an atlas without currents and for
-  // one read by a reader process.
-  const std::vector<int>& current_constituents() const { return current_constituents_; }
+  // The constituents of the waves that have a field of `quantity` (a current's: transport,
+  // depth or velocity), in the atlas's order: empty for an atlas without currents and for one
+  // read by a reader process.
+  const std::vector<int>& constituents_with(FieldQuantity quantity) const {
+    return field_constituents_[current_index(quantity)];
+  }
+
+  // The projection of the grid of the atlas's currents when their components lie along its x
+  // and y (WaveField::currents_along_grid); nullptr when they are east and north.
+  const MapProjection* currents_grid() const { return currents_grid_; }
 
   // Reads the waves `choice` picks at the n points (lat_deg[i], lon_deg[i]) with
   // extract_points, in order, in this process or, within the time the job is allowed, in the
@@ -94,7 +101,8 @@ class OpenAtlas {
   std::unique_ptr<ReaderProcess> reader_;  // an atlas read by a reader process
   std::uintmax_t reader_bytes_ = 0;        // the size of that atlas's files
   std::vector<int> constituents_;
-  std::vector<int> current_constituents_;
+  std::array<std::vector<int>, kCurrentFieldCount> field_constituents_;
+  const MapProjection* currents_grid_ = nullptr;  // owned by held_
   mutable std::mutex jobs_;            // one job at a time in the reader process
   mutable bool warnings_due_ = false;  // the next job prints the atlas's lines (under jobs_)
 };

@@ -24,6 +24,8 @@
 // Errors (a read that fails, a file cut short) throw AtlasError naming the file.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,9 +60,29 @@ class NodeValues {
 
 // What a field gives at its nodes: the elevation (m), the eastward and northward volume
 // transports (m^2/s, each on its own nodes: a model on a C-grid places them on the faces of its
-// cells), and the depth (m) at the nodes of each transport, through which a velocity is had.
-// The amplitude of a WaveConstant is in the unit of its quantity.
-enum class FieldQuantity { elevation, transport_east, transport_north, depth_east, depth_north };
+// cells), the depth (m) at the nodes of each transport, through which a velocity is had from a
+// transport or a transport from a velocity, and the eastward and northward depth-averaged
+// velocities (m/s) of a model that ships velocities. The amplitude of a WaveConstant is in the
+// unit of its quantity. On a map projection's grid, "east" and "north" are the grid's x and y
+// where the field says its currents lie along them (WaveField::currents_along_grid).
+enum class FieldQuantity {
+  elevation,
+  transport_east,
+  transport_north,
+  depth_east,
+  depth_north,
+  velocity_east,
+  velocity_north
+};
+
+// The fields of one wave's currents, indexed by current_index: null where the wave does not
+// give that quantity.
+inline constexpr std::size_t kCurrentFieldCount = 6;
+class WaveField;
+using CurrentFields = std::array<std::unique_ptr<WaveField>, kCurrentFieldCount>;
+constexpr std::size_t current_index(FieldQuantity quantity) {
+  return static_cast<std::size_t>(quantity) - 1;
+}
 
 // An amplitude unit a reader took from a file's name or its family's convention, the file
 // itself stating none: metres per stored unit, and why (as a WARNING line would say it, after
@@ -96,6 +118,9 @@ class WaveField {
   virtual const WaveField* quantity_field(FieldQuantity quantity) const {
     return quantity == FieldQuantity::elevation ? this : nullptr;
   }
+  // Whether the currents of this field (on a map projection's grid) lie along the grid's x
+  // and y rather than east and north: the transports of the polar OTIS models do.
+  virtual bool currents_along_grid() const { return false; }
   // The amplitude unit, when the reader assumed it; nullopt when the file states it.
   virtual std::optional<AssumedUnit> assumed_unit() const { return std::nullopt; }
 };

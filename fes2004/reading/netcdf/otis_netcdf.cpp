@@ -136,7 +136,7 @@ LandMark depth_land(const std::shared_ptr<const NetcdfFile>& grid, const char* n
 class WaveWithCurrents : public WaveField {
  public:
   WaveWithCurrents(std::unique_ptr<WaveField> elevation,
-                   std::array<std::unique_ptr<WaveField>, 4> currents)
+                   CurrentFields currents)
       : elevation_(std::move(elevation)), currents_(std::move(currents)) {}
 
   const std::string& path() const override { return elevation_->path(); }
@@ -148,12 +148,12 @@ class WaveWithCurrents : public WaveField {
   }
   const WaveField* quantity_field(FieldQuantity quantity) const override {
     if (quantity == FieldQuantity::elevation) return this;
-    return currents_[static_cast<std::size_t>(quantity) - 1].get();
+    return currents_[current_index(quantity)].get();
   }
 
  private:
   std::unique_ptr<WaveField> elevation_;
-  std::array<std::unique_ptr<WaveField>, 4> currents_;
+  CurrentFields currents_;
 };
 
 // The transports of a model's transport file and the depths of their nodes.
@@ -174,8 +174,8 @@ class Transports {
   }
 
   // The current fields of the wave named `name`; none when the file lacks it.
-  std::array<std::unique_ptr<WaveField>, 4> of(const std::string& name) const {
-    std::array<std::unique_ptr<WaveField>, 4> fields;
+  CurrentFields of(const std::string& name) const {
+    CurrentFields fields;
     const auto found = std::find(names_.begin(), names_.end(), name);
     if (found == names_.end()) return fields;
     const long plane = found - names_.begin();
@@ -187,9 +187,9 @@ class Transports {
       transport.shared_planes = shared_planes_;
       const Nodes& nodes = east ? u_ : v_;
       const LandMark& land = east ? u_land_ : v_land_;
-      fields[east ? 0 : 1] = make_wave_field(file_, transport, nodes.lon, nodes.lat, land);
+      fields[current_index(east ? FieldQuantity::transport_east : FieldQuantity::transport_north)] = make_wave_field(file_, transport, nodes.lon, nodes.lat, land);
       const WaveVariables depth{land.varid, land.varid, Pairing::magnitude};
-      fields[east ? 2 : 3] = make_wave_field(grid_, depth, east ? grid_u_.lon : grid_v_.lon,
+      fields[current_index(east ? FieldQuantity::depth_east : FieldQuantity::depth_north)] = make_wave_field(grid_, depth, east ? grid_u_.lon : grid_v_.lon,
                                              east ? grid_u_.lat : grid_v_.lat, land);
     }
     return fields;

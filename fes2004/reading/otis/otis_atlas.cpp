@@ -143,7 +143,7 @@ class OtisWaveField : public WaveField {
   }
   const WaveField* quantity_field(FieldQuantity quantity) const override {
     if (quantity == FieldQuantity::elevation) return this;
-    return currents_[static_cast<std::size_t>(quantity) - 1].get();
+    return currents_[current_index(quantity)].get();
   }
   void set_currents(OtisCurrentFields currents) { currents_ = std::move(currents); }
   // OTIS files state no unit.

@@ -155,7 +155,7 @@ OtisCurrentFields otis_current_fields(std::shared_ptr<const OtisElevationFile> t
   for (FieldQuantity quantity : quantities) {
     const bool east =
         quantity == FieldQuantity::transport_east || quantity == FieldQuantity::depth_east;
-    fields[static_cast<std::size_t>(quantity) - 1] =
+    fields[current_index(quantity)] =
         std::make_unique<FaceField>(transports, constituent, quantity, east ? west : south,
                                     east ? faces_axis(lon) : lon, east ? lat : faces_axis(lat));
   }

@@ -53,9 +53,8 @@ class OtisFaceDepths {
   mutable std::shared_ptr<const OtisJobFaces> latest_;
 };
 
-// The current fields of one wave: its transports and the depths of their faces, indexed by
-// FieldQuantity minus 1 (transport_east, transport_north, depth_east, depth_north).
-using OtisCurrentFields = std::array<std::unique_ptr<WaveField>, 4>;
+// The current fields of one wave: its transports and the depths of their faces.
+using OtisCurrentFields = CurrentFields;
 
 // The current fields of constituent `constituent` of `transports` (opened with two complex
 // values a cell), on the faces `west` and `south` describe; `lon` and `lat` are the axes of the
