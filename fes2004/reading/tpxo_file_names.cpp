@@ -1,6 +1,8 @@
 // The kinds of the files of OTIS models and TPXO atlases, told by their names.
 #include "reading/tpxo_file_names.hpp"
 
+#include <optional>
+
 #include "base/names.hpp"
 #include "reading/atlas_family.hpp"
 
@@ -27,6 +29,28 @@ bool is_transport_file_name(const std::string& path) {
 
 bool is_grid_file_name(const std::string& path) {
   return file_name_starts_with(path, kGridFilePrefix);
+}
+
+namespace {
+
+// The name of the file at `path` after the first of `prefixes` it starts with; nullopt for none.
+template <std::size_t N>
+std::optional<std::string> name_after(const std::string& path,
+                                      const std::array<std::string_view, N>& prefixes) {
+  const std::string name = file_name(path);
+  for (std::string_view prefix : prefixes)
+    if (starts_with(name, prefix)) return name.substr(prefix.size());
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool is_transport_file_of(const std::string& transport, const std::string& elevation) {
+  const auto rest = name_after(transport, kTransportFilePrefixes);
+  const auto elevation_rest = name_after(
+      elevation,
+      std::array<std::string_view, 2>{kElevationFilePrefix, kCompactElevationFilePrefix});
+  return rest && elevation_rest && !rest->empty() && same_name(*rest, *elevation_rest);
 }
 
 std::string elevation_file_wave(const std::string& path) {

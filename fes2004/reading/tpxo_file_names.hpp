@@ -34,4 +34,9 @@ bool is_grid_file_name(const std::string& path);
 // hf.m2_... give m2); "" for other names and for a name with no '_' after the wave.
 std::string elevation_file_wave(const std::string& path);
 
+// Whether the file at `transport` holds the transports of the elevation file at `elevation`: the
+// same name but for the prefixes, any case (u_m2_tpxo9_atlas_30_v5.nc beside
+// h_m2_tpxo9_atlas_30_v5.nc, uv.m2_tpxo8_atlas_30c_v1.nc beside hf.m2_tpxo8_atlas_30c_v1.nc).
+bool is_transport_file_of(const std::string& transport, const std::string& elevation);
+
 }  // namespace fes

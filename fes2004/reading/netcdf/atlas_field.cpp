@@ -75,10 +75,16 @@ FieldCoding read_field_coding(const NetcdfFile& file, int varid, bool amplitude,
 }
 
 FieldCoding read_transport_coding(const NetcdfFile& file, int varid, bool amplitude,
-                                  double /*default_metres_per_unit*/) {
+                                  double default_m2_per_s_per_unit) {
   FieldCoding coding = read_field_coding(file, varid, false);
   if (!amplitude) return coding;
-  std::string units = lower_trimmed(file.text_attribute(varid, "units").value_or("m^2/s"));
+  const std::optional<std::string> stated = file.text_attribute(varid, "units");
+  std::string units = lower_trimmed(stated.value_or(""));
+  if (units.empty()) {
+    coding.unit_stated = false;
+    coding.to_unit = default_m2_per_s_per_unit;
+    return coding;
+  }
   bool squared = false;
   for (const char* power : {"**2", "^2", "2"}) {  // m^2/s, m**2/s, m2/s
     if (const std::size_t at = units.find(power); !squared && at != std::string::npos) {
@@ -86,15 +92,22 @@ FieldCoding read_transport_coding(const NetcdfFile& file, int varid, bool amplit
       squared = true;
     }
   }
-  if (squared && units.size() > 2 && units.compare(units.size() - 2, 2, "/s") == 0) {
+  // Per second: "/s", or "/sec" as the TPXO atlas releases write it (centimeter^2/sec).
+  std::size_t per = std::string::npos;
+  for (const char* second : {"/s", "/sec"}) {
+    const std::size_t size = std::string(second).size();
+    if (units.size() > size && units.compare(units.size() - size, size, second) == 0)
+      per = units.size() - size;
+  }
+  if (squared && per != std::string::npos) {
     // The length squared: m^2 per m^2 of the unit of length.
-    if (const auto metres = metres_per_unit(units.substr(0, units.size() - 2))) {
+    if (const auto metres = metres_per_unit(units.substr(0, per))) {
       coding.to_unit = *metres * *metres;
       return coding;
     }
   }
   file.fail("transport variable " + file.variable_name(varid) + " has units \"" +
-            file.text_attribute(varid, "units").value_or("") + "\"; expected m^2/s or cm^2/s");
+            stated.value_or("") + "\"; expected m^2/s or cm^2/s");
 }
 
 }  // namespace fes

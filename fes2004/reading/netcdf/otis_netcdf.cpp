@@ -10,8 +10,8 @@
 #include "base/atlas_error.hpp"
 #include "base/constituents.hpp"
 #include "base/names.hpp"
+#include "reading/netcdf/netcdf_currents.hpp"
 #include "reading/netcdf/netcdf_header_check.hpp"
-#include "reading/netcdf/netcdf_wave_field.hpp"
 #include "reading/tpxo_file_names.hpp"
 
 namespace fes {
@@ -100,108 +100,39 @@ std::vector<std::string> constituent_names(const NetcdfFile& file) {
   return names;
 }
 
-// The nodes of one kind (z, u or v) of a file: its coordinates lon_<kind> and lat_<kind>,
-// over (nx, ny) or 1-D.
-struct Nodes {
-  Coordinate lon, lat;
-};
-
-Nodes nodes_of(const NetcdfFile& file, const std::string& kind) {
-  return {read_coordinate(file, {"lon_" + kind}, true, true),
-          read_coordinate(file, {"lat_" + kind}, false, true)};
-}
-
-// Land from the grid file's depth `name` on the nodes `nodes` of another file: the grid file's
-// own coordinates of that kind must give the same axes, and the depth the same dimension order.
-LandMark depth_land(const std::shared_ptr<const NetcdfFile>& grid, const char* name,
-                    const std::string& kind, const NetcdfFile& other, int other_varid,
-                    const Nodes& nodes) {
-  const int depth = required(*grid, name, "depths, 0 on land");
-  const Nodes own = nodes_of(*grid, kind);
-  auto same = [](const GridAxis& a, const GridAxis& b) {
-    return a.count == b.count &&
-           std::fabs(a.first_deg - b.first_deg) <= 1e-3 * std::fabs(a.step_deg) &&
-           std::fabs(a.step_deg - b.step_deg) <= 1e-3 * std::fabs(a.step_deg);
-  };
-  if (!same(own.lon.axis, nodes.lon.axis) || !same(own.lat.axis, nodes.lat.axis))
-    throw AtlasError(grid->path(), "contradicts " + other.path() + ": other nx, ny or limits");
-  if (stored_lon_major(*grid, depth, own.lon, own.lat) !=
-      stored_lon_major(other, other_varid, nodes.lon, nodes.lat, 0))
-    throw AtlasError(grid->path(), "stores " + std::string(name) +
-                                       " in another dimension order than " + other.path());
-  return {grid, depth, false};
-}
-
-// A wave's elevation field, with the fields of its currents.
-class WaveWithCurrents : public WaveField {
- public:
-  WaveWithCurrents(std::unique_ptr<WaveField> elevation,
-                   CurrentFields currents)
-      : elevation_(std::move(elevation)), currents_(std::move(currents)) {}
-
-  const std::string& path() const override { return elevation_->path(); }
-  const GridAxis& lon() const override { return elevation_->lon(); }
-  const GridAxis& lat() const override { return elevation_->lat(); }
-  bool stored_lon_major() const override { return elevation_->stored_lon_major(); }
-  std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override {
-    return elevation_->start_job(list);
-  }
-  const WaveField* quantity_field(FieldQuantity quantity) const override {
-    if (quantity == FieldQuantity::elevation) return this;
-    return currents_[current_index(quantity)].get();
-  }
-
- private:
-  std::unique_ptr<WaveField> elevation_;
-  CurrentFields currents_;
-};
-
 // The transports of a model's transport file and the depths of their nodes.
 class Transports {
  public:
-  Transports(const std::string& path, const std::shared_ptr<const NetcdfFile>& grid)
-      : file_(std::make_shared<const NetcdfFile>(path)), grid_(grid) {
-    names_ = constituent_names(*file_);
+  Transports(const std::string& path, const std::shared_ptr<const NetcdfFile>& grid) {
+    const auto file = std::make_shared<const NetcdfFile>(path);
+    names_ = constituent_names(*file);
+    variables_.file = file;
     const char* parts[4] = {"URe", "UIm", "VRe", "VIm"};
-    for (int k = 0; k < 4; ++k) varids_[k] = required(*file_, parts[k], "a transport");
-    u_ = nodes_of(*file_, "u");
-    v_ = nodes_of(*file_, "v");
-    u_land_ = depth_land(grid_, "hu", "u", *file_, varids_[0], u_);
-    v_land_ = depth_land(grid_, "hv", "v", *file_, varids_[2], v_);
-    grid_u_ = nodes_of(*grid_, "u");
-    grid_v_ = nodes_of(*grid_, "v");
-    shared_planes_ = std::make_shared<SharedPlaneCells>();
+    for (int k = 0; k < 4; ++k) variables_.parts[k] = required(*file, parts[k], "a transport");
+    variables_.u = nodes_of(*file, "u");
+    variables_.v = nodes_of(*file, "v");
+    variables_.grid = grid;
+    variables_.land_u = grid_land(grid, "hu", "u", *file, variables_.parts[0], 0, variables_.u);
+    variables_.land_v = grid_land(grid, "hv", "v", *file, variables_.parts[2], 0, variables_.v);
+    variables_.depth_u = variables_.land_u.varid;
+    variables_.depth_v = variables_.land_v.varid;
+    variables_.grid_u = nodes_of(*grid, "u");
+    variables_.grid_v = nodes_of(*grid, "v");
+    variables_.shared_planes = std::make_shared<SharedPlaneCells>();
   }
 
   // The current fields of the wave named `name`; none when the file lacks it.
   CurrentFields of(const std::string& name) const {
-    CurrentFields fields;
     const auto found = std::find(names_.begin(), names_.end(), name);
-    if (found == names_.end()) return fields;
-    const long plane = found - names_.begin();
-    for (int east = 1; east >= 0; --east) {
-      WaveVariables transport{varids_[east ? 0 : 2], varids_[east ? 1 : 3],
-                              Pairing::real_imaginary};
-      transport.transport = true;
-      transport.plane = plane;
-      transport.shared_planes = shared_planes_;
-      const Nodes& nodes = east ? u_ : v_;
-      const LandMark& land = east ? u_land_ : v_land_;
-      fields[current_index(east ? FieldQuantity::transport_east : FieldQuantity::transport_north)] = make_wave_field(file_, transport, nodes.lon, nodes.lat, land);
-      const WaveVariables depth{land.varid, land.varid, Pairing::magnitude};
-      fields[current_index(east ? FieldQuantity::depth_east : FieldQuantity::depth_north)] = make_wave_field(grid_, depth, east ? grid_u_.lon : grid_v_.lon,
-                                             east ? grid_u_.lat : grid_v_.lat, land);
-    }
-    return fields;
+    if (found == names_.end()) return {};
+    TransportVariables wave = variables_;
+    wave.plane = found - names_.begin();
+    return transport_fields(wave);
   }
 
  private:
-  std::shared_ptr<const NetcdfFile> file_, grid_;
   std::vector<std::string> names_;
-  int varids_[4] = {-1, -1, -1, -1};
-  Nodes u_, v_, grid_u_, grid_v_;
-  LandMark u_land_, v_land_;
-  std::shared_ptr<SharedPlaneCells> shared_planes_;
+  TransportVariables variables_;
 };
 
 }  // namespace
@@ -248,8 +179,8 @@ std::vector<AtlasWave> open_otis_netcdf(const std::vector<FamilyFile>& /*chosen*
   const std::vector<std::string> names = constituent_names(*elevation);
   const int real = required(*elevation, "hRe", "real part of the elevation");
   const int imaginary = required(*elevation, "hIm", "imaginary part of the elevation");
-  const Nodes z = nodes_of(*elevation, "z");
-  const LandMark land = depth_land(grid, "hz", "z", *elevation, real, z);
+  const KindNodes z = nodes_of(*elevation, "z");
+  const LandMark land = grid_land(grid, "hz", "z", *elevation, real, 0, z);
   // A transport file that cannot be read leaves the elevations as they are: one WARNING line.
   std::unique_ptr<const Transports> transports;
   try {

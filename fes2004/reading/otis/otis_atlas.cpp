@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "base/atlas_error.hpp"
 #include "base/names.hpp"
@@ -20,6 +22,8 @@
 namespace fes {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Whether the argument is an OTIS model at all: never throws, opens no NetCDF file.
 bool is_otis_argument(const AtlasFiles& all) {
@@ -59,24 +63,25 @@ const PolarModel* polar_model_of(const OtisModel& model) {
   return nullptr;
 }
 
-// The compact atlas release stores local solutions at finer resolution after its global
-// records: the global solution is read, and one line says what is left out.
-void warn_of_local_solutions(const OtisElevationFile& elevation,
+// The compact atlas release stores local solutions at finer resolution after the global records
+// of its elevation and transport files: the global solution is read, and one line for each file
+// says what is left out (`what`: "waves", "currents").
+void warn_of_local_solutions(const OtisElevationFile& file, bool transports, const char* what,
                              std::vector<std::string>& warnings) {
-  const FortranRecords records(elevation.path());
-  const auto locals = read_otis_local_solutions(records, elevation.records_end());
+  const FortranRecords records(file.path());
+  const auto locals = read_otis_local_solutions(records, file.records_end(), transports);
   if (locals.empty()) return;
   std::string names;
   for (const OtisLocalSolution& local : locals)
     names += (names.empty() ? "" : ", ") + (local.name.empty() ? "unnamed" : local.name);
-  const OtisGeometry& grid = elevation.geometry();
+  const OtisGeometry& grid = file.geometry();
   warnings.push_back(atlas_message(
-      elevation.path(), "holds " + std::to_string(locals.size()) +
-                            (locals.size() == 1 ? " local solution" : " local solutions") +
-                            " at finer resolution after its global grid (" + names +
-                            "), not read: the waves come from the global grid alone, " +
-                            std::to_string(grid.nx) + " x " + std::to_string(grid.ny) +
-                            " nodes; the NetCDF release of the atlas has them at full resolution"));
+      file.path(), "holds " + std::to_string(locals.size()) +
+                       (locals.size() == 1 ? " local solution" : " local solutions") +
+                       " at finer resolution after its global grid (" + names +
+                       "), not read: the " + what + " come from the global grid alone, " +
+                       std::to_string(grid.nx) + " x " + std::to_string(grid.ny) +
+                       " nodes; the NetCDF release of the atlas has them at full resolution"));
 }
 
 // The nodes of one wave in one job: the job's cells and land mask, shared by the model's waves,
@@ -160,44 +165,76 @@ class OtisWaveField : public WaveField {
   OtisCurrentFields currents_;
 };
 
-// The transports of a model's waves, from its transport file, when it has one beside a single
-// elevation file of metres on a longitude-latitude grid (the transports of the one-constituent
-// atlas binaries and of the polar models, whose grid axes are not east and north, are not read).
+// The transports of a model's waves on a longitude-latitude grid: from its transport file beside
+// a single elevation file of metres (all constituents, or the compact atlas release's global
+// solution), or from the transport file u_<wave>_..._atlas_... beside each one-constituent
+// elevation file h_<wave>_..._atlas_... of the atlas releases. The transports of the polar
+// models, whose grid axes are not east and north, are not read.
 class OtisTransports {
  public:
-  // A transport file that cannot be read leaves the elevations as they are: one WARNING line.
   OtisTransports(const OtisModel& model, const std::shared_ptr<const OtisGridFile>& grid,
-                 bool projected, std::vector<std::string>& warnings) {
-    if (model.transport_file.empty() || model.elevation_files.size() != 1 || projected) return;
-    const OtisElevationFile elevation(model.elevation_files.front());
-    if (elevation.metres_per_unit() != 1.0) return;
-    try {
-      file_ = std::make_shared<const OtisElevationFile>(model.transport_file, 2);
-      if (!file_->geometry().same_grid(grid->geometry()))
-        throw AtlasError(grid->path(), "contradicts " + file_->path() + ": other nx, ny or limits");
-    } catch (const AtlasError& error) {
-      warnings.push_back(std::string(error.what()) + "; its currents are not read");
-      file_.reset();
-      return;
-    }
+                 bool projected, std::vector<std::string>& warnings)
+      : grid_(grid) {
+    if (projected) return;
     const OtisGeometry& g = grid->geometry();
     const bool wraps = std::fabs(g.lon_max_deg - g.lon_min_deg - 360.0) <= 1e-3 * g.lon_step_deg();
     west_ = std::make_shared<const OtisFaceDepths>(grid, OtisFace::west, wraps);
     south_ = std::make_shared<const OtisFaceDepths>(grid, OtisFace::south, false);
+    if (!model.transport_file.empty() && model.elevation_files.size() == 1 &&
+        OtisElevationFile(model.elevation_files.front()).metres_per_unit() == 1.0) {
+      if (auto file = open(model.transport_file, warnings)) files_.push_back({"", std::move(file)});
+      return;
+    }
+    for (const std::string& elevation : model.elevation_files) {
+      const fs::path folder = fs::path(elevation).parent_path();
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, error)) {
+        const std::string path = entry.path().string();
+        if (!entry.is_regular_file(error) || ends_with(path, ".nc") ||
+            !is_transport_file_of(path, elevation))
+          continue;
+        if (auto file = open(path, warnings)) files_.push_back({elevation, std::move(file)});
+        break;
+      }
+    }
   }
 
-  // Gives `field` the currents of the wave named `name`, when the transport file holds it.
-  void add_to(OtisWaveField& field, const std::string& name) const {
-    if (!file_) return;
-    const std::vector<std::string>& names = file_->constituents();
-    const auto found = std::find(names.begin(), names.end(), name);
-    if (found == names.end()) return;
-    field.set_currents(otis_current_fields(file_, static_cast<int>(found - names.begin()), west_,
-                                           south_, field.lon(), field.lat()));
+  // Gives `field` of the elevation file `elevation` the currents of the wave named `name`, when
+  // its transport file holds it.
+  void add_to(OtisWaveField& field, const std::string& elevation, const std::string& name) const {
+    for (const auto& [of, file] : files_) {
+      if (!of.empty() && of != elevation) continue;
+      const std::vector<std::string>& names = file->constituents();
+      const auto found = std::find(names.begin(), names.end(), name);
+      if (found == names.end()) continue;
+      field.set_currents(otis_current_fields(file, static_cast<int>(found - names.begin()), west_,
+                                             south_, field.lon(), field.lat()));
+      return;
+    }
   }
 
  private:
-  std::shared_ptr<const OtisElevationFile> file_;
+  // The transport file at `path`, checked against the grid; a file that cannot be read leaves
+  // the elevations as they are, after one WARNING line.
+  std::shared_ptr<const OtisElevationFile> open(const std::string& path,
+                                                std::vector<std::string>& warnings) const {
+    try {
+      auto file = std::make_shared<const OtisElevationFile>(path, 2);
+      if (!file->geometry().same_grid(grid_->geometry()))
+        throw AtlasError(grid_->path(), "contradicts " + file->path() + ": other nx, ny or limits");
+      std::vector<std::string> local_solutions;
+      warn_of_local_solutions(*file, true, "currents", local_solutions);
+      warnings.insert(warnings.end(), local_solutions.begin(), local_solutions.end());
+      return file;
+    } catch (const AtlasError& error) {
+      warnings.push_back(std::string(error.what()) + "; its currents are not read");
+      return nullptr;
+    }
+  }
+
+  std::shared_ptr<const OtisGridFile> grid_;
+  // Each transport file, with the elevation file it belongs to ("" for all of the model's).
+  std::vector<std::pair<std::string, std::shared_ptr<const OtisElevationFile>>> files_;
   std::shared_ptr<const OtisFaceDepths> west_, south_;
 };
 
@@ -257,7 +294,7 @@ std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const At
     const auto elevation = std::make_shared<const OtisElevationFile>(found.path);
     if (!elevation->geometry().same_grid(grid->geometry()))
       throw AtlasError(grid->path(), "contradicts " + found.path + ": other nx, ny or limits");
-    warn_of_local_solutions(*elevation, warnings);
+    warn_of_local_solutions(*elevation, false, "waves", warnings);
     for (std::size_t c = 0; c < elevation->constituents().size(); ++c) {
       const std::string& name = elevation->constituents()[c];
       const int constituent = lookup(name);
@@ -269,7 +306,7 @@ std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const At
       }
       auto field =
           std::make_unique<OtisWaveField>(elevation, static_cast<int>(c), mask, projection);
-      transports.add_to(*field, name);
+      transports.add_to(*field, found.path, name);
       waves.push_back({constituent, name, std::move(field)});
     }
   }

@@ -125,14 +125,14 @@ std::string trimmed_name(const char* bytes) {
   return name;
 }
 
-// The one-constituent elevation binaries of the atlas releases are named h_<wave>_..._atlas_...:
-// a wave, then "_atlas" further on.
-bool is_atlas_binary_name(const std::string& path) {
-  if (!file_name_starts_with(path, kElevationFilePrefix)) return false;
-  const std::string wave = elevation_file_wave(path);
+// The one-constituent binaries of the atlas releases are named h_<wave>_..._atlas_... (elevations)
+// and u_<wave>_..._atlas_... (transports): a prefix, a wave, then "_atlas" further on.
+bool is_atlas_binary_name(const std::string& path, std::string_view prefix) {
   const std::string name = lowercase(fs::path(path).filename().string());
-  return !wave.empty() &&
-         name.find("_atlas", kElevationFilePrefix.size() + wave.size()) != std::string::npos;
+  if (!starts_with(name, prefix)) return false;
+  const std::size_t wave_end = name.find('_', prefix.size());
+  return wave_end != std::string::npos && wave_end > prefix.size() &&
+         name.find("_atlas", wave_end) != std::string::npos;
 }
 
 bool is_netcdf_name(const fs::path& path) { return ends_with(path.filename().string(), ".nc"); }
@@ -266,11 +266,21 @@ OtisElevationFile::OtisElevationFile(std::string path, int complex_per_cell)
                     (complex_per_cell_ == 1 ? " complex values" : " pairs of complex values"));
   }
   unit_source_ = "the unit of OTIS binary files, as the makers' README gives it";
-  if (count == 1 && is_atlas_binary_name(records_.path())) {
+  if (count == 1 && complex_per_cell_ == 1 &&
+      is_atlas_binary_name(records_.path(), kElevationFilePrefix)) {
     metres_per_unit_ = kMetresPerMillimetre;
     unit_source_ =
         "the unit its name h_<wave>_..._atlas_... marks: the atlas releases' NetCDF files of one "
         "constituent state mm, and their binaries are taken to hold the same";
+  }
+  if (count == 1 && complex_per_cell_ == 2 &&
+      is_atlas_binary_name(records_.path(), kTransportFilePrefixes[0])) {
+    // cm^2/s, in m^2/s per stored unit.
+    metres_per_unit_ = kMetresPerCentimetre * kMetresPerCentimetre;
+    unit_source_ =
+        "the unit its name u_<wave>_..._atlas_... marks: the atlas releases' NetCDF transport "
+        "files of one constituent state centimeter^2/sec, and their binaries are taken to hold "
+        "the same";
   }
 }
 

@@ -64,7 +64,9 @@ class OtisElevationFile {
   // Constituent names as stored, spaces removed, lower case.
   const std::vector<std::string>& constituents() const { return constituents_; }
   // Metres per stored unit: 1, or 0.001 for the one-constituent binaries of the atlas
-  // releases (h_<wave>_..._atlas_...), which store millimetres. Neither is in the file.
+  // releases (h_<wave>_..._atlas_...), which store millimetres. Neither is in the file. In a
+  // transport file, m^2/s per stored unit: 1, or 1e-4 for the atlas releases' one-constituent
+  // transport binaries (u_<wave>_..._atlas_...), which store cm^2/s.
   double metres_per_unit() const { return metres_per_unit_; }
   // Why the unit is that one, as a WARNING line says it.
   const std::string& unit_source() const { return unit_source_; }

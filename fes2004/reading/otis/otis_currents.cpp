@@ -60,10 +60,12 @@ class FaceNodes : public NodeValues {
           value = WaveConstant{job_->depth_m[n], 0.0};
           continue;
         }
-        // U and V as complex amplitudes, same convention as the elevation (OTPS README).
+        // U and V as complex amplitudes, same convention as the elevation (OTPS README), in
+        // the file's unit.
         const std::complex<float> t =
             values_[2 * n + (quantity_ == FieldQuantity::transport_east ? 0 : 1)];
-        value = WaveConstant{std::abs(std::complex<double>(t)), phase_lag_deg(t.real(), t.imag())};
+        value = WaveConstant{std::abs(std::complex<double>(t)) * transports_.metres_per_unit(),
+                             phase_lag_deg(t.real(), t.imag())};
       }
     }
   }
