@@ -1,4 +1,5 @@
-// Small NetCDF atlases written for tests with the netCDF-C API, and a runner of the
+// Small NetCDF atlases written for tests with the netCDF-C API, the fixtures of
+// tests/engine/maker-layouts/ written from their CDL texts and scripts, and a runner of the
 // extraction over them.
 #pragma once
 
@@ -40,6 +41,24 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Writes the fixture of tests/engine/maker-layouts/`folder` into `to`: NAME for every NAME.cdl
+// with ncgen, and whatever every Python script of the folder writes, given `to` as its argument.
+inline bool write_maker_layout(const std::string& folder, const std::string& to) {
+  const std::filesystem::path from =
+      std::filesystem::path(QUELM_SOURCE_DIR) / "tests/engine/maker-layouts" / folder;
+  for (const auto& entry : std::filesystem::directory_iterator(from)) {
+    const std::string source = "'" + entry.path().string() + "'";
+    std::string command;
+    if (entry.path().extension() == ".cdl")
+      command = std::string(QUELM_NCGEN) + " -o '" + to + "/" + entry.path().stem().string() +
+                "' " + source;
+    else if (entry.path().extension() == ".py")
+      command = "python3 " + source + " '" + to + "'";
+    if (!command.empty() && std::system(command.c_str()) != 0) return false;
+  }
+  return true;
+}
 
 struct Grid {
   std::string lon_name = "lon";

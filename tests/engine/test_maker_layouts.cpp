@@ -34,22 +34,6 @@ struct MakerLayout {
 
 void PrintTo(const MakerLayout& c, std::ostream* os) { *os << c.folder; }
 
-// Writes NAME for every NAME.cdl of the folder into `to` with ncgen, and runs every Python
-// script of the folder with `to` as its argument.
-bool write_fixture(const fs::path& folder, const std::string& to) {
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string source = "'" + entry.path().string() + "'";
-    std::string command;
-    if (entry.path().extension() == ".cdl")
-      command = std::string(QUELM_NCGEN) + " -o '" + to + "/" + entry.path().stem().string() +
-                "' " + source;
-    else if (entry.path().extension() == ".py")
-      command = "python3 " + source + " '" + to + "'";
-    if (!command.empty() && std::system(command.c_str()) != 0) return false;
-  }
-  return true;
-}
-
 class MakerLayouts : public ::testing::TestWithParam<MakerLayout> {};
 
 TEST_P(MakerLayouts, ReadAsTheMakersWriteThem) {
@@ -57,8 +41,7 @@ TEST_P(MakerLayouts, ReadAsTheMakersWriteThem) {
   ASSERT_EQ(std::system("python3 -c '' 2>/dev/null"), 0) << "python3 is not installed";
   const MakerLayout& c = GetParam();
   fixture::TempDir dir;
-  ASSERT_TRUE(write_fixture(fs::path(QUELM_SOURCE_DIR) / "tests/engine/maker-layouts" / c.folder,
-                            dir.path()));
+  ASSERT_TRUE(fixture::write_maker_layout(c.folder, dir.path()));
   std::vector<std::pair<double, double>> points;
   for (const Expected& e : c.points) points.push_back({e.lat, e.lon});
   const std::string atlas = *c.argument ? dir.file(c.argument) : dir.path();

@@ -6,7 +6,11 @@ into the folder given. The layout is the one the pyTMD reader of that release ta
 (pyTMD, read_tide_model.py / io/OTIS.py: read_atlas_grid, read_atlas_elevation): big-endian
 Fortran sequential records, each between two 4-byte length markers; an OTIS global model on a
 coarse grid, followed by local solutions at finer resolution, each a header record, a record of
-node indices and one record of values per constituent."""
+node indices and one record of values per constituent. The transport file's local solutions as
+pyTMD's read_atlas_transport takes them: a header with the counts of u and v nodes (nx, ny, nc,
+nu, nv), a record of u-node indices and one of v-node indices, then per constituent a record of U
+at the u nodes and one of V at the v nodes. Transports in m^2/s (OTPS README), U_re, U_im, V_re,
+V_im a cell; U on the west face of a cell, V on its south face."""
 import os
 import struct
 import sys
@@ -54,11 +58,39 @@ def elevation():
     return out
 
 
+def m2_transport(i, j):
+    """U_re, U_im, V_re, V_im (m^2/s) of cell (i, j); 0 at the faces of the land cell."""
+    if (i, j) in LAND:
+        return (0.0, 0.0, 0.0, 0.0)
+    return (0.5 + 0.1 * i, -0.2 + 0.05 * j, 0.3 - 0.05 * i, 0.1 * j + 0.02 * i)
+
+
+def k1_transport(i, j):
+    return (0.1, 0.0, 0.0, 0.1)
+
+
+LOCAL_U_NODES = [(1, 1), (2, 1), (2, 2)]  # (i, j) from 1
+LOCAL_V_NODES = [(1, 2), (2, 2)]
+
+
 def transport():
-    """The transports beside, a global part alone: uRe, uIm, vRe, vIm of each node."""
+    """The transports beside: the global part, then one local solution with values 9 + 9i."""
     out = record(struct.pack(">3i4f", NX, NY, 2, *LAT_LIMITS, *LON_LIMITS) + b"m2  k1  ")
+    for wave in (m2_transport, k1_transport):
+        values = []
+        for j in range(NY):  # x fastest
+            for i in range(NX):
+                values.extend(wave(i, j))
+        out += record(struct.pack(">%df" % len(values), *values))
+    nu, nv = len(LOCAL_U_NODES), len(LOCAL_V_NODES)
+    out += record(struct.pack(">5i4f", LOCAL_NX, LOCAL_NY, 2, nu, nv, *LOCAL_LAT, *LOCAL_LON)
+                  + b"m2  k1  " + b"tiny_patch".ljust(20))
+    for nodes in (LOCAL_U_NODES, LOCAL_V_NODES):
+        out += record(struct.pack(">%di" % (2 * len(nodes)), *[i for i, _ in nodes],
+                                  *[j for _, j in nodes]))
     for _ in ("m2", "k1"):
-        out += record(struct.pack(">%df" % (4 * NX * NY), *([1.0] * (4 * NX * NY))))
+        out += record(struct.pack(">%df" % (2 * nu), *([9.0, 9.0] * nu)))
+        out += record(struct.pack(">%df" % (2 * nv), *([9.0, 9.0] * nv)))
     return out
 
 
