@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "currents_by_hand.hpp"
 #include "fes2004.h"
 #include "library_calls.hpp"
 #include "netcdf_fixture.hpp"
@@ -52,7 +53,7 @@ const HandPoint kPoints[] = {
      344.5275, 21.5},
 };
 
-double phase_gap_deg(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
+using currents_by_hand::phase_gap_deg;
 
 class RaglanCurrents : public testing::Test {
  protected:
@@ -100,35 +101,12 @@ TEST_F(RaglanCurrents, TheModelTellsItGivesCurrents) {
 // A transport half a cell off, with the other sign of phase, or scaled by 100 misses these by far
 // more than 1e-4 of its size.
 TEST_F(RaglanCurrents, M2TransportsAndVelocitiesAgreeWithTheRecordsWorkedByHand) {
-  struct Case {
-    int quantity;
-    double HandPoint::*amplitude;
-    double HandPoint::*phase_deg;
-    double HandPoint::*depth_m;  // a velocity: the transport over this depth
-  };
-  const Case cases[] = {
-      {FES2004_TRANSPORT_EAST, &HandPoint::transport_east_m2_per_s,
-       &HandPoint::transport_east_phase_deg, nullptr},
-      {FES2004_TRANSPORT_NORTH, &HandPoint::transport_north_m2_per_s,
-       &HandPoint::transport_north_phase_deg, nullptr},
-      {FES2004_VELOCITY_EAST, &HandPoint::transport_east_m2_per_s,
-       &HandPoint::transport_east_phase_deg, &HandPoint::depth_east_m},
-      {FES2004_VELOCITY_NORTH, &HandPoint::transport_north_m2_per_s,
-       &HandPoint::transport_north_phase_deg, &HandPoint::depth_north_m},
-  };
-  for (const Case& c : cases) {
-    std::vector<double> amplitude, phase_deg;
-    ASSERT_EQ(constants(c.quantity, amplitude, phase_deg), 0) << c.quantity;
-    EXPECT_TRUE(lines_.empty()) << lines_.front();
-    for (std::size_t i = 0; i < std::size(kPoints); ++i) {
-      const HandPoint& p = kPoints[i];
-      const double expected = p.*c.amplitude / (c.depth_m ? p.*c.depth_m : 1.0);
-      EXPECT_NEAR(amplitude[i], expected, 1e-4 * expected) << c.quantity << " " << p.what;
-      // 1e-4 of the size, in degrees: the phase's part of the same vector error
-      EXPECT_LT(phase_gap_deg(phase_deg[i], p.*c.phase_deg), 1e-4 * 57.3)
-          << c.quantity << " " << p.what;
-    }
-  }
+  currents_by_hand::expect_m2_currents(
+      std::vector<HandPoint>(std::begin(kPoints), std::end(kPoints)),
+      [this](int quantity, std::vector<double>& amplitude, std::vector<double>& phase_deg) {
+        return constants(quantity, amplitude, phase_deg);
+      },
+      lines_);
 }
 
 TEST_F(RaglanCurrents, PredictionIsTheConstantsSummedAndVelocityTheTransportOverTheDepth) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "currents_by_hand.hpp"
 #include "fes2004.h"
 #include "library_calls.hpp"
 #include "netcdf_fixture.hpp"
@@ -54,8 +55,6 @@ const std::vector<HandPoint> kTpxo9 = {
     // On the u-node (90 E, 0).
     {0, 90, 0.3395585, 346.3730, 2000.0, 0.0608790, 250.8210, 2000.0},
 };
-
-double phase_gap_deg(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
 
 class TpxoCurrents : public testing::TestWithParam<Release> {
  protected:
@@ -105,37 +104,13 @@ TEST_P(TpxoCurrents, M2TransportsAndVelocitiesAgreeWithTheValuesWorkedByHand) {
                        FES2004_VELOCITY_NORTH})
     EXPECT_EQ(fes2004_atlas_gives(atlas_, quantity), 1) << quantity;
 
-  struct Case {
-    int quantity;
-    double HandPoint::*amplitude;
-    double HandPoint::*phase_deg;
-    double HandPoint::*depth_m;  // a velocity: the transport over this depth
-  };
-  const Case cases[] = {
-      {FES2004_TRANSPORT_EAST, &HandPoint::transport_east_m2_per_s,
-       &HandPoint::transport_east_phase_deg, nullptr},
-      {FES2004_TRANSPORT_NORTH, &HandPoint::transport_north_m2_per_s,
-       &HandPoint::transport_north_phase_deg, nullptr},
-      {FES2004_VELOCITY_EAST, &HandPoint::transport_east_m2_per_s,
-       &HandPoint::transport_east_phase_deg, &HandPoint::depth_east_m},
-      {FES2004_VELOCITY_NORTH, &HandPoint::transport_north_m2_per_s,
-       &HandPoint::transport_north_phase_deg, &HandPoint::depth_north_m},
-  };
-  for (const Case& c : cases) {
-    lines_.clear();
-    std::vector<double> amplitude, phase_deg;
-    ASSERT_EQ(constants(c.quantity, r.points, amplitude, phase_deg), 0) << c.quantity;
-    EXPECT_TRUE(lines_.empty()) << lines_.front();
-    for (std::size_t i = 0; i < r.points.size(); ++i) {
-      const HandPoint& p = r.points[i];
-      SCOPED_TRACE("quantity " + std::to_string(c.quantity) + " at lat " +
-                   std::to_string(p.lat_deg) + " lon " + std::to_string(p.lon_deg));
-      const double expected = p.*c.amplitude / (c.depth_m ? p.*c.depth_m : 1.0);
-      EXPECT_NEAR(amplitude[i], expected, 1e-4 * expected);
-      // 1e-4 of the size, in degrees: the phase's part of the same vector error
-      EXPECT_LT(phase_gap_deg(phase_deg[i], p.*c.phase_deg), 1e-4 * 57.3);
-    }
-  }
+  currents_by_hand::expect_m2_currents(
+      r.points,
+      [&](int quantity, std::vector<double>& amplitude, std::vector<double>& phase_deg) {
+        lines_.clear();
+        return constants(quantity, r.points, amplitude, phase_deg);
+      },
+      lines_);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -22,6 +22,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from fortran_records import records  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 LAYOUTS = os.path.dirname(HERE)
 
@@ -86,15 +89,6 @@ def netcdf_release(folder, grid_name, transport_name):
         return Nodes(t["lon_" + k], t["lat_" + k], value)
     return kind("u", "hu", "mu"), kind("v", "hv", "mv")
 
-
-def records(path):
-    data = open(path, "rb").read()
-    offset, found = 0, []
-    while offset < len(data):
-        (length,) = struct.unpack(">i", data[offset:offset + 4])
-        found.append(data[offset + 4:offset + 4 + length])
-        offset += 8 + length
-    return found
 
 
 def otis_binary(writer, transport_name, grid_name, m2_per_s_per_unit):
