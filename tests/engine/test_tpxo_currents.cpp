@@ -56,18 +56,41 @@ const std::vector<HandPoint> kTpxo9 = {
     {0, 90, 0.3395585, 346.3730, 2000.0, 0.0608790, 250.8210, 2000.0},
 };
 
-class TpxoCurrents : public testing::TestWithParam<Release> {
+class TpxoAtlas : public testing::Test {
  protected:
   void TearDown() override {
     fes2004_set_message_handler(nullptr, nullptr);
     if (atlas_) fes2004_atlas_close(atlas_);
   }
 
-  // Opens the release's fixture written into dir_, the lines said kept.
-  void open(const Release& r) {
-    ASSERT_TRUE(fixture::write_maker_layout(r.folder, dir_.path()));
+  // Writes the fixture of maker-layouts/`folder` into dir_.
+  void write(const char* folder) {
+    ASSERT_TRUE(std::filesystem::exists(QUELM_NCGEN)) << "ncgen (netcdf-bin) is not installed";
+    ASSERT_TRUE(fixture::write_maker_layout(folder, dir_.path()));
+  }
+
+  // Writes NAME of dir_ again from maker-layouts/`folder`/NAME.cdl without its lines holding any
+  // of `left_out`.
+  void rewrite_without(const char* folder, const std::string& name,
+                       const std::vector<std::string>& left_out) {
+    std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/tests/engine/maker-layouts/" + folder + "/" +
+                     name + ".cdl");
+    std::ofstream out(dir_.file(name + ".cdl"));
+    for (std::string line; std::getline(in, line);) {
+      bool kept = true;
+      for (const std::string& text : left_out) kept = kept && line.find(text) == std::string::npos;
+      if (kept) out << line << "\n";
+    }
+    out.close();
+    const std::string command = std::string(QUELM_NCGEN) + " -o '" + dir_.file(name) + "' '" +
+                                dir_.file(name + ".cdl") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  // Opens dir_, or its file `argument`, the lines said kept.
+  void open(const char* argument = "") {
     fes2004_set_message_handler(library_calls::collect, &lines_);
-    atlas_ = fes2004_atlas_open((*r.argument ? dir_.file(r.argument) : dir_.path()).c_str(), 1);
+    atlas_ = fes2004_atlas_open((*argument ? dir_.file(argument) : dir_.path()).c_str(), 1);
     ASSERT_NE(atlas_, nullptr) << (lines_.empty() ? "" : lines_.front());
   }
 
@@ -92,10 +115,13 @@ class TpxoCurrents : public testing::TestWithParam<Release> {
   std::vector<std::string> lines_;
 };
 
+class TpxoCurrents : public TpxoAtlas, public testing::WithParamInterface<Release> {};
+
 TEST_P(TpxoCurrents, M2TransportsAndVelocitiesAgreeWithTheValuesWorkedByHand) {
-  ASSERT_TRUE(std::filesystem::exists(QUELM_NCGEN)) << "ncgen (netcdf-bin) is not installed";
   const Release& r = GetParam();
-  open(r);
+  write(r.folder);
+  if (HasFatalFailure()) return;
+  open(r.argument);
   if (HasFatalFailure()) return;
   ASSERT_EQ(lines_.size(), r.lines.size()) << (lines_.empty() ? "" : lines_.front());
   for (std::size_t k = 0; k < lines_.size(); ++k)
@@ -147,5 +173,51 @@ INSTANTIATE_TEST_SUITE_P(
                  "hf.tpxo8_atlas_30_v1: holds 1 local solution at finer resolution after its "
                  "global grid (tiny_patch), not read: the waves come from the global grid alone"}}),
     [](const testing::TestParamInfo<Release>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A transport file whose variables state no unit is read in cm^2/s, the releases' unit, after one
+// WARNING line naming it: the same transports as with the unit stated.
+TEST_F(TpxoAtlas, TransportsWithoutUnitsAreReadAsTheReleasesStateThemAfterAWarning) {
+  write("tpxo9");
+  if (HasFatalFailure()) return;
+  rewrite_without("tpxo9", "u_m2_tpxo9_atlas_30_v5.nc", {"Re:units", "Im:units"});
+  if (HasFatalFailure()) return;
+  open();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(lines_.size(), 1u);
+  EXPECT_NE(lines_[0].find("u_m2_tpxo9_atlas_30_v5.nc: its transports uRe, uIm, vRe, vIm have no "
+                           "units attribute: read as cm^2/s"),
+            std::string::npos)
+      << lines_[0];
+  lines_.clear();
+  currents_by_hand::expect_m2_currents(
+      kTpxo9,
+      [&](int quantity, std::vector<double>& amplitude, std::vector<double>& phase_deg) {
+        return constants(quantity, kTpxo9, amplitude, phase_deg);
+      },
+      lines_);
+}
+
+// A grid file without the depths of the u and v nodes leaves the elevations, after one WARNING
+// line: the atlas gives no currents.
+TEST_F(TpxoAtlas, AGridFileWithoutTransportDepthsLeavesTheElevations) {
+  write("tpxo9");
+  if (HasFatalFailure()) return;
+  rewrite_without("tpxo9", "grid_tpxo9_atlas_30_v5.nc", {"hu(", "hu:", " hu ="});
+  if (HasFatalFailure()) return;
+  open();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(lines_.size(), 1u);
+  EXPECT_NE(lines_[0].find("grid_tpxo9_atlas_30_v5.nc: has no depths hu and hv of the transport "
+                           "nodes; its currents are not read"),
+            std::string::npos)
+      << lines_[0];
+  EXPECT_EQ(fes2004_atlas_gives(atlas_, FES2004_ELEVATION), 1);
+  EXPECT_EQ(fes2004_atlas_gives(atlas_, FES2004_TRANSPORT_EAST), 0);
+  EXPECT_EQ(fes2004_atlas_gives(atlas_, FES2004_VELOCITY_NORTH), 0);
+}
 
 }  // namespace
