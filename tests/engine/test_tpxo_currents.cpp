@@ -87,6 +87,20 @@ class TpxoAtlas : public testing::Test {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
+  // Opens the 9 release's fixture, its file NAME written without the lines holding any of
+  // `left_out`: the opening says one line, holding `line`.
+  void open_tpxo9_without(const std::string& name, const std::vector<std::string>& left_out,
+                          const std::string& line) {
+    write("tpxo9");
+    if (HasFatalFailure()) return;
+    rewrite_without("tpxo9", name, left_out);
+    if (HasFatalFailure()) return;
+    open();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(lines_.size(), 1u);
+    EXPECT_NE(lines_[0].find(line), std::string::npos) << lines_[0];
+  }
+
   // Opens dir_, or its file `argument`, the lines said kept.
   void open(const char* argument = "") {
     fes2004_set_message_handler(library_calls::collect, &lines_);
@@ -181,17 +195,10 @@ namespace {
 // A transport file whose variables state no unit is read in cm^2/s, the releases' unit, after one
 // WARNING line naming it: the same transports as with the unit stated.
 TEST_F(TpxoAtlas, TransportsWithoutUnitsAreReadAsTheReleasesStateThemAfterAWarning) {
-  write("tpxo9");
+  open_tpxo9_without("u_m2_tpxo9_atlas_30_v5.nc", {"Re:units", "Im:units"},
+                     "u_m2_tpxo9_atlas_30_v5.nc: its transports uRe, uIm, vRe, vIm have no "
+                     "units attribute: read as cm^2/s");
   if (HasFatalFailure()) return;
-  rewrite_without("tpxo9", "u_m2_tpxo9_atlas_30_v5.nc", {"Re:units", "Im:units"});
-  if (HasFatalFailure()) return;
-  open();
-  if (HasFatalFailure()) return;
-  ASSERT_EQ(lines_.size(), 1u);
-  EXPECT_NE(lines_[0].find("u_m2_tpxo9_atlas_30_v5.nc: its transports uRe, uIm, vRe, vIm have no "
-                           "units attribute: read as cm^2/s"),
-            std::string::npos)
-      << lines_[0];
   lines_.clear();
   currents_by_hand::expect_m2_currents(
       kTpxo9,
@@ -204,17 +211,10 @@ TEST_F(TpxoAtlas, TransportsWithoutUnitsAreReadAsTheReleasesStateThemAfterAWarni
 // A grid file without the depths of the u and v nodes leaves the elevations, after one WARNING
 // line: the atlas gives no currents.
 TEST_F(TpxoAtlas, AGridFileWithoutTransportDepthsLeavesTheElevations) {
-  write("tpxo9");
+  open_tpxo9_without("grid_tpxo9_atlas_30_v5.nc", {"hu(", "hu:", " hu ="},
+                     "grid_tpxo9_atlas_30_v5.nc: has no depths hu and hv of the transport "
+                     "nodes; its currents are not read");
   if (HasFatalFailure()) return;
-  rewrite_without("tpxo9", "grid_tpxo9_atlas_30_v5.nc", {"hu(", "hu:", " hu ="});
-  if (HasFatalFailure()) return;
-  open();
-  if (HasFatalFailure()) return;
-  ASSERT_EQ(lines_.size(), 1u);
-  EXPECT_NE(lines_[0].find("grid_tpxo9_atlas_30_v5.nc: has no depths hu and hv of the transport "
-                           "nodes; its currents are not read"),
-            std::string::npos)
-      << lines_[0];
   EXPECT_EQ(fes2004_atlas_gives(atlas_, FES2004_ELEVATION), 1);
   EXPECT_EQ(fes2004_atlas_gives(atlas_, FES2004_TRANSPORT_EAST), 0);
   EXPECT_EQ(fes2004_atlas_gives(atlas_, FES2004_VELOCITY_NORTH), 0);
