@@ -186,7 +186,7 @@ std::vector<AtlasWave> open_tpxo_netcdf(const std::vector<FamilyFile>& chosen,
         make_wave_field(shared, {*real, *imaginary, Pairing::real_imaginary, kMetresPerMillimetre},
                         lon, lat, {grid->file, grid->land_varid});
     // Its transport file, when beside it: one that cannot be read leaves the elevations as they
-    // are, after one WARNING line.
+    // are, after one WARNING line (one for all the waves of a grid file that cannot give them).
     const auto transport = std::find_if(
         transports.begin(), transports.end(),
         [&](const std::string& path) { return is_transport_file_of(path, found->path); });
@@ -195,7 +195,9 @@ std::vector<AtlasWave> open_tpxo_netcdf(const std::vector<FamilyFile>& chosen,
         CurrentFields currents = transport_fields_of(*transport, *grid, warnings);
         field = std::make_unique<WaveWithCurrents>(std::move(field), std::move(currents));
       } catch (const AtlasError& error) {
-        warnings.push_back(std::string(error.what()) + "; its currents are not read");
+        const std::string line = std::string(error.what()) + "; its currents are not read";
+        if (std::find(warnings.begin(), warnings.end(), line) == warnings.end())
+          warnings.push_back(line);
       }
     }
     waves.push_back({lookup(found->wave), found->wave, std::move(field)});
