@@ -17,6 +17,12 @@ UNKNOWN_AS_NAN = 2
 NO_MINORS = 4
 WARNING = 1
 ERROR = 2
+# enum fes2004_quantity
+ELEVATION = 0
+VELOCITY_EAST = 1
+VELOCITY_NORTH = 2
+TRANSPORT_EAST = 3
+TRANSPORT_NORTH = 4
 
 MessageHandler = ctypes.CFUNCTYPE(None, ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p)
 AtlasPointer = ctypes.c_void_p
