@@ -5,6 +5,7 @@ a wave; an atlas without currents."""
 import csv
 import shutil
 import struct
+import sys
 
 import dask
 import dask.array as da
@@ -209,3 +210,87 @@ def test_an_atlas_without_currents_refuses_them(sample_atlas):
             call("W")
     np.testing.assert_array_equal(atlas.predict(38.692, -9.417, times, quantity="elevation"),
                                   atlas.predict(38.692, -9.417, times))
+
+
+def docs_example(heading):
+    """The names the python block of docs/python.md under `## heading` leaves, run as written."""
+    sys.path.insert(0, str(ROOT / "scripts"))
+    try:
+        from docs_examples import run_example
+    finally:
+        sys.path.pop(0)
+    return run_example(heading)
+
+
+# The ellipse of the docs' example on currents whose ellipse is plain by hand: u = a_u cos(wt -
+# g_u), v = a_v cos(wt - g_v) -> (semi-major, semi-minor, inclination, phase).
+ELLIPSES_BY_HAND = [
+    ((1.0, 0.0, 0.0, 0.0), (1.0, 0.0, 0.0, 0.0)),  # east and west only
+    ((0.0, 0.0, 1.0, 30.0), (1.0, 0.0, 90.0, 30.0)),  # north and south, lagging 30 deg
+    ((1.0, 0.0, 1.0, 0.0), (np.sqrt(2), 0.0, 45.0, 0.0)),  # north-east and back
+    ((1.0, 0.0, 1.0, 180.0), (np.sqrt(2), 0.0, 135.0, 180.0)),  # the north-west end peaks later
+    ((2.0, 0.0, 1.0, 90.0), (2.0, 1.0, 0.0, 0.0)),  # v = sin wt: anticlockwise
+    ((2.0, 0.0, 1.0, 270.0), (2.0, -1.0, 0.0, 0.0)),  # v = -sin wt: clockwise
+    ((1.0, 40.0, 2.0, 310.0), (2.0, -1.0, 90.0, 310.0)),  # the major axis north, clockwise
+]
+
+
+@pytest.mark.parametrize("constants, expected", ELLIPSES_BY_HAND)
+def test_docs_ellipse_of_plain_currents(monkeypatch, constants, expected):
+    monkeypatch.chdir(ROOT)
+    tidal_ellipse = docs_example("A tidal ellipse")["tidal_ellipse"]
+    major, minor, inclination, phase = tidal_ellipse(*constants)
+    np.testing.assert_allclose([major, minor], expected[:2], rtol=0, atol=1e-12)
+    assert 0 <= inclination <= 180 and 0 <= phase < 360
+    # The axis's other end half a period on is the same ellipse: (inclination + 180, phase +
+    # 180), as at 0 and 180 degrees, where rounding picks one.
+    assert lag_gap_deg(2 * inclination, 2 * expected[2]) < 1e-9
+    assert lag_gap_deg(inclination - phase, expected[2] - expected[3]) < 1e-9
+
+
+# The docs' ellipse at its point against u and v predicted from M2 alone over one period: every
+# predicted (u, v) turned into the ellipse's axes lies on the ellipse scaled by the nodal factor
+# f of M2 (one f for the period); it turns the way the minor axis's sign says; and u is
+# f |u| cos(angle along the ellipse + phase - lag of u), which holds the phase to the
+# constants' lag.
+def test_docs_ellipse_lies_on_the_predicted_currents(monkeypatch):
+    monkeypatch.chdir(ROOT)
+    example = docs_example("A tidal ellipse")
+    major, minor = example["major"], example["minor"]
+    inclination, phase = np.radians(example["inclination"]), np.radians(example["phase"])
+    times = np.arange("2024-06-01T00:00", "2024-06-01T12:30", np.timedelta64(5, "m"),
+                      dtype="datetime64[m]")
+    with qt.Atlas(RAGLAN) as atlas:
+        u, v = (atlas.predict(-37.8163, 174.7612, times, waves="M2", minors=False, quantity=q)
+                for q in ("u", "v"))
+    along = u * np.cos(inclination) + v * np.sin(inclination)
+    across = -u * np.sin(inclination) + v * np.cos(inclination)
+    f = np.hypot(along / major, across / minor)
+    assert 0.963 < f.mean() < 1.038  # M2's nodal factor (Schureman 1958)
+    np.testing.assert_allclose(f, f.mean(), rtol=1e-6)
+    assert np.sign(np.mean(u[:-1] * np.diff(v) - v[:-1] * np.diff(u))) == np.sign(minor)
+    angle = np.arctan2(across / minor, along / major)
+    u_amplitude, u_lag = example["u"][0], np.radians(example["u_deg"][0])
+    np.testing.assert_allclose(u, f * u_amplitude * np.cos(angle + phase - u_lag), rtol=0,
+                               atol=1e-6 * u_amplitude)
+
+
+# The docs' boundary job, run as written in a folder of its own: the file holds u and v of the
+# eight west-edge nodes, hourly over January 2024, with their units, as the package predicts
+# them there.
+def test_docs_boundary_job_writes_the_currents(monkeypatch, tmp_path):
+    (tmp_path / "tests").symlink_to(ROOT / "tests")
+    monkeypatch.chdir(tmp_path)
+    docs_example("A boundary job")
+    with xr.open_dataset(tmp_path / "raglan-west-boundary.nc") as written:
+        written.load()
+    assert written.u.dims == ("node", "time") and written.u.shape == (8, 31 * 24)
+    assert written.u.attrs["units"] == written.v.attrs["units"] == "m/s"
+    assert str(written.time.values[-1]).startswith("2024-01-31T23:00")
+    np.testing.assert_allclose(written.lon.values, 174.705)
+    with qt.Atlas(RAGLAN) as atlas:
+        for q in ("u", "v"):
+            expected = atlas.predict(written.lat.values, written.lon.values, written.time.values,
+                                     quantity=q)
+            np.testing.assert_array_equal(written[q].values, expected)
+    assert np.isfinite(written.u.values).all() and np.abs(written.v.values).max() > 0.1
