@@ -135,8 +135,7 @@ LandMark depth_land(const std::shared_ptr<const NetcdfFile>& grid, const char* n
 // A wave's elevation field, with the fields of its currents.
 class WaveWithCurrents : public WaveField {
  public:
-  WaveWithCurrents(std::unique_ptr<WaveField> elevation,
-                   CurrentFields currents)
+  WaveWithCurrents(std::unique_ptr<WaveField> elevation, CurrentFields currents)
       : elevation_(std::move(elevation)), currents_(std::move(currents)) {}
 
   const std::string& path() const override { return elevation_->path(); }
@@ -187,10 +186,12 @@ class Transports {
       transport.shared_planes = shared_planes_;
       const Nodes& nodes = east ? u_ : v_;
       const LandMark& land = east ? u_land_ : v_land_;
-      fields[current_index(east ? FieldQuantity::transport_east : FieldQuantity::transport_north)] = make_wave_field(file_, transport, nodes.lon, nodes.lat, land);
+      fields[current_index(east ? FieldQuantity::transport_east : FieldQuantity::transport_north)] =
+          make_wave_field(file_, transport, nodes.lon, nodes.lat, land);
       const WaveVariables depth{land.varid, land.varid, Pairing::magnitude};
-      fields[current_index(east ? FieldQuantity::depth_east : FieldQuantity::depth_north)] = make_wave_field(grid_, depth, east ? grid_u_.lon : grid_v_.lon,
-                                             east ? grid_u_.lat : grid_v_.lat, land);
+      fields[current_index(east ? FieldQuantity::depth_east : FieldQuantity::depth_north)] =
+          make_wave_field(grid_, depth, east ? grid_u_.lon : grid_v_.lon,
+                          east ? grid_u_.lat : grid_v_.lat, land);
     }
     return fields;
   }
