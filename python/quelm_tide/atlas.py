@@ -211,8 +211,9 @@ class Atlas:
         """Tide elevation (m), or the current `quantity` names (see `quantities`), at points and
         times.
 
-        The waves named (names or aliases, any case), every wave the atlas holds when waves is
-        None, and unless minors is False the minor constituents the library infers from them.
+        The waves named (names or aliases, any case), every wave the atlas holds (that gives the
+        quantity) when waves is None, and unless minors is False the minor constituents the
+        library infers from them.
         lat_deg and lon_deg broadcast together to a shape S; times are numpy datetime64 (UTC),
         any shape, flattened to T values. The result has shape S + (T,). A point where any of
         the waves has no value is NaN at every time; so is every NaT time.
@@ -232,12 +233,12 @@ class Atlas:
         code = _QUANTITIES[quantity][0]
         if quantity not in self.quantities:
             # A call of no point: the library checks the quantity first, and says why.
-            nowhere = lib.doubles(np.zeros(1))
+            nowhere = np.zeros(1)
             pointer = self._lent()
             try:
                 _CallLines(self.path).run(lib.library.fes2004_atlas_quantity_constants, pointer,
-                                          code, 0, nowhere, nowhere, 0, None, nowhere, nowhere,
-                                          lib.FLAG)
+                                          code, 0, *[lib.doubles(nowhere)] * 2, 0, None,
+                                          *[lib.doubles(nowhere)] * 2, lib.FLAG)
             finally:
                 self._returned()
         return code
