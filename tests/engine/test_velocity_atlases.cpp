@@ -114,6 +114,15 @@ TEST_P(ShippedVelocities, AgreeWithTheFilesWorkedByHand) {
   // Neither model ships a depth beside its velocities: no transports.
   EXPECT_EQ(fes2004_atlas_gives(atlas.handle, FES2004_TRANSPORT_EAST), 0);
   EXPECT_EQ(fes2004_atlas_gives(atlas.handle, FES2004_TRANSPORT_NORTH), 0);
+  double transport, transport_phase_deg;
+  EXPECT_NE(atlas.m2(FES2004_TRANSPORT_EAST, c.points[0].lat, c.points[0].lon, transport,
+                     transport_phase_deg),
+            0);
+  ASSERT_EQ(atlas.lines.size(), 1u);
+  EXPECT_NE(atlas.lines[0].find("ERROR: tide atlas"), std::string::npos);
+  EXPECT_NE(atlas.lines[0].find("gives velocities but no volume transports"), std::string::npos)
+      << atlas.lines[0];
+  atlas.lines.clear();
   for (const Expected& e : c.points) {
     SCOPED_TRACE("quantity " + std::to_string(e.quantity) + " lat " + std::to_string(e.lat) +
                  " lon " + std::to_string(e.lon));
@@ -202,7 +211,7 @@ TEST(VelocityFiles, ADamagedOneLeavesItsVelocitiesOutAfterOneLine) {
        10.0},
       {"fes2014",
        "ocean_tide",
-       {"float Ua(", "float Ux("},
+       {"Ua", "Ux"},
        "eastward_velocity/m2.nc",
        "has no Ua and Ug variables",
        40.25,
