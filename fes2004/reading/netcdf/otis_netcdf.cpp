@@ -13,6 +13,7 @@
 #include "reading/netcdf/netcdf_header_check.hpp"
 #include "reading/netcdf/netcdf_wave_field.hpp"
 #include "reading/tpxo_file_names.hpp"
+#include "reading/wave_with_currents.hpp"
 
 namespace fes {
 
@@ -132,29 +133,6 @@ LandMark depth_land(const std::shared_ptr<const NetcdfFile>& grid, const char* n
   return {grid, depth, false};
 }
 
-// A wave's elevation field, with the fields of its currents.
-class WaveWithCurrents : public WaveField {
- public:
-  WaveWithCurrents(std::unique_ptr<WaveField> elevation, CurrentFields currents)
-      : elevation_(std::move(elevation)), currents_(std::move(currents)) {}
-
-  const std::string& path() const override { return elevation_->path(); }
-  const GridAxis& lon() const override { return elevation_->lon(); }
-  const GridAxis& lat() const override { return elevation_->lat(); }
-  bool stored_lon_major() const override { return elevation_->stored_lon_major(); }
-  std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override {
-    return elevation_->start_job(list);
-  }
-  const WaveField* quantity_field(FieldQuantity quantity) const override {
-    if (quantity == FieldQuantity::elevation) return this;
-    return currents_[current_index(quantity)].get();
-  }
-
- private:
-  std::unique_ptr<WaveField> elevation_;
-  CurrentFields currents_;
-};
-
 // The transports of a model's transport file and the depths of their nodes.
 class Transports {
  public:
@@ -181,7 +159,7 @@ class Transports {
     for (int east = 1; east >= 0; --east) {
       WaveVariables transport{varids_[east ? 0 : 2], varids_[east ? 1 : 3],
                               Pairing::real_imaginary};
-      transport.transport = true;
+      transport.quantity = east ? FieldQuantity::transport_east : FieldQuantity::transport_north;
       transport.plane = plane;
       transport.shared_planes = shared_planes_;
       const Nodes& nodes = east ? u_ : v_;
