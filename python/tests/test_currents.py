@@ -1,10 +1,12 @@
 """Tidal currents from Python: the Raglan OTIS model of tests/data/otis-raglan (written by another
 package, see its SOURCES.md) against M2 transports and depths worked by hand from its raw records
 and against an independent predictor; the numpy, xarray and dask forms; a transport file lacking
-a wave; an atlas without currents."""
+a wave; a model of velocities alone; an atlas without currents; the examples of docs/python.md
+run as written."""
 import csv
 import shutil
 import struct
+import subprocess
 import sys
 
 import dask
@@ -294,3 +296,35 @@ def test_docs_boundary_job_writes_the_currents(monkeypatch, tmp_path):
                                      quantity=q)
             np.testing.assert_array_equal(written[q].values, expected)
     assert np.isfinite(written.u.values).all() and np.abs(written.v.values).max() > 0.1
+
+
+@pytest.fixture
+def fes2014_velocities(tmp_path):
+    """The FES2014 layout of tests/engine/maker-layouts/fes2014 (folders and variables as AVISO's
+    distribution and the reader pyTMD name them: its SOURCES.md), written by ncgen: M2 elevations
+    in ocean_tide/, velocities (cm/s) on their own nodes in eastward_velocity/ and
+    northward_velocity/, no depth. The folder given is ocean_tide/."""
+    layouts = ROOT / "tests" / "engine" / "maker-layouts" / "fes2014"
+    for cdl in layouts.rglob("*.cdl"):
+        out = tmp_path / cdl.relative_to(layouts).with_suffix("")
+        out.parent.mkdir(parents=True, exist_ok=True)
+        subprocess.run(["ncgen", "-o", str(out), str(cdl)], check=True)
+    return tmp_path / "ocean_tide"
+
+
+# A model that ships velocities without depths: u and v (the constants worked by hand from the
+# fixture's numbers in tests/engine/test_velocity_atlases.cpp), no transports, refused with the
+# library's text.
+def test_a_model_of_velocities_alone(fes2014_velocities):
+    atlas = qt.Atlas(fes2014_velocities)
+    assert atlas.quantities == ("elevation", "u", "v")
+    cases = [("u", 40.25, 10.5, 0.3, 30.0), ("u", 40.75, 11.0, 0.4055175, 55.284996),
+             ("v", 40.5, 10.75, 0.3, 300.0)]
+    for quantity, lat, lon, amplitude_m_per_s, lag_deg in cases:
+        amplitude, lag = atlas.constants(lat, lon, quantity=quantity)
+        assert amplitude.shape == (1,)  # M2, the one wave
+        np.testing.assert_allclose(amplitude, amplitude_m_per_s, rtol=1e-6)
+        assert lag_gap_deg(lag, lag_deg) < 1e-4
+    for quantity in ("U", "V"):
+        with pytest.raises(qt.AtlasError, match="gives velocities but no volume transports"):
+            atlas.predict(40.25, 10.5, np.datetime64("2024-01-01T00"), quantity=quantity)
