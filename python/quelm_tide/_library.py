@@ -52,6 +52,7 @@ _FUNCTIONS = {  # name: (result type, argument types)
     "fes2004_atlas_prediction": (_c_int, [AtlasPointer, _c_int, _c_int, _c_double, _c_double,
                                           _c_double, _c_int, _IntPointer, _c_double, _c_int]),
     "fes2004_atlas_gives": (_c_int, [AtlasPointer, _c_int]),
+    "fes2004_atlas_quantity_wave": (_c_int, [AtlasPointer, _c_int, _c_int]),
     "fes2004_atlas_quantity_constants": (_c_int, [AtlasPointer, _c_int, _c_int, _c_double,
                                                   _c_double, _c_int, _IntPointer, _c_double,
                                                   _c_double, _c_int]),

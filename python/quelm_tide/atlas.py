@@ -244,31 +244,21 @@ class Atlas:
         return code
 
     def _quantity_waves(self, quantity):
-        """The held waves that give `quantity`, in the atlas's order: those a call of one point
-        accepts (the library's C interface names no such list; its files may lack waves)."""
+        """The held waves that give `quantity`, in the atlas's order."""
         with self._idle:
             known = self._waves_of_quantity.get(quantity)
         if known is not None:
             return known
         code = _QUANTITIES[quantity][0]
-        point = np.zeros(1)
-
-        def accepted(waves):
-            indices = np.array([lib.library.fes2004_constituent_index(w.encode()) for w in waves],
-                               dtype=np.intc)
-            values = np.empty(len(waves))
-            pointer = self._lent()
-            try:
-                with lib.Messages():  # the refusals asked for, and a point perhaps on land
-                    return lib.library.fes2004_atlas_quantity_constants(
-                        pointer, code, 1, lib.doubles(point), lib.doubles(point), indices.size,
-                        lib.ints(indices), lib.doubles(values), lib.doubles(values),
-                        lib.FLAG | lib.UNKNOWN_AS_NAN) == 0
-            finally:
-                self._returned()
-
-        held = self.waves
-        giving = held if accepted(held) else tuple(w for w in held if accepted([w]))
+        pointer = self._lent()
+        try:
+            indices = []
+            while (index := lib.library.fes2004_atlas_quantity_wave(pointer, code,
+                                                                    len(indices))) >= 0:
+                indices.append(index)
+        finally:
+            self._returned()
+        giving = tuple(lib.constituent_name(i) for i in indices)
         with self._idle:
             self._waves_of_quantity[quantity] = giving
         return giving
