@@ -26,9 +26,15 @@ FieldCoding read_field_coding(const NetcdfFile& file, int varid, bool amplitude,
                               double default_metres_per_unit = 1.0);
 
 // The coding of a variable of volume transports: with `amplitude`, its `units` must be m^2/s or
-// cm^2/s (per s or per sec), which the coding turns into m^2/s; when absent, the unit is
-// `default_m2_per_s_per_unit` and not stated. Else as read_field_coding.
+// cm^2/s (also per "sec", as the TPXO atlases write "centimeter^2/sec"), which the coding turns
+// into m^2/s; when absent, `default_m2_per_s_per_unit` and not stated. Else as read_field_coding.
 FieldCoding read_transport_coding(const NetcdfFile& file, int varid, bool amplitude,
                                   double default_m2_per_s_per_unit);
+
+// The coding of a variable of velocities: with `amplitude`, its `units` must be m/s, cm/s or
+// mm/s (also written "cm s-1"; `default_metres_per_unit` metres a second when absent), which the
+// coding turns into m/s; else as read_field_coding.
+FieldCoding read_velocity_coding(const NetcdfFile& file, int varid, bool amplitude,
+                                 double default_metres_per_unit);
 
 }  // namespace fes

@@ -39,7 +39,7 @@ CurrentFields transport_fields(const TransportVariables& t) {
     // (Egbert & Erofeeva 2002, OTPS README).
     WaveVariables transport{t.parts[east ? 0 : 2], t.parts[east ? 1 : 3], Pairing::real_imaginary,
                             t.default_m2_per_s_per_unit};
-    transport.transport = true;
+    transport.quantity = east ? FieldQuantity::transport_east : FieldQuantity::transport_north;
     transport.plane = t.plane;
     transport.shared_planes = t.shared_planes;
     const KindNodes& nodes = east ? t.u : t.v;

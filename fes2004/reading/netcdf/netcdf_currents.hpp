@@ -46,28 +46,4 @@ struct TransportVariables {
 // The transport and depth fields of one wave (velocities are had from them above).
 CurrentFields transport_fields(const TransportVariables& variables);
 
-// A wave's elevation field with the fields of its currents.
-class WaveWithCurrents : public WaveField {
- public:
-  WaveWithCurrents(std::unique_ptr<WaveField> elevation, CurrentFields currents)
-      : elevation_(std::move(elevation)), currents_(std::move(currents)) {}
-
-  const std::string& path() const override { return elevation_->path(); }
-  const GridAxis& lon() const override { return elevation_->lon(); }
-  const GridAxis& lat() const override { return elevation_->lat(); }
-  bool stored_lon_major() const override { return elevation_->stored_lon_major(); }
-  std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override {
-    return elevation_->start_job(list);
-  }
-  const WaveField* quantity_field(FieldQuantity quantity) const override {
-    if (quantity == FieldQuantity::elevation) return this;
-    return currents_[current_index(quantity)].get();
-  }
-  std::optional<AssumedUnit> assumed_unit() const override { return elevation_->assumed_unit(); }
-
- private:
-  std::unique_ptr<WaveField> elevation_;
-  CurrentFields currents_;
-};
-
 }  // namespace fes

@@ -13,6 +13,7 @@
 #include "reading/netcdf/netcdf_currents.hpp"
 #include "reading/netcdf/netcdf_header_check.hpp"
 #include "reading/tpxo_file_names.hpp"
+#include "reading/wave_with_currents.hpp"
 
 namespace fes {
 

@@ -11,6 +11,7 @@
 #include "reading/netcdf/netcdf_header_check.hpp"
 #include "reading/netcdf/netcdf_wave_field.hpp"
 #include "reading/tpxo_file_names.hpp"
+#include "reading/wave_with_currents.hpp"
 
 namespace fes {
 
