@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kMonthHours = 31 * 24;
 constexpr double kStart2024Hours = 8766.0 * 24.0;  // since 2000-01-01 00:00 UT
-constexpr int kPointsPerCall = 100;  // of the predictions: 74,400 samples a call
+constexpr int kPointsPerCall = 100;                // of the predictions: 74,400 samples a call
 
 long messages = 0;
 void count_message(int, const char*, void*) { ++messages; }
