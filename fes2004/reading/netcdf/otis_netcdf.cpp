@@ -13,6 +13,7 @@
 #include "reading/netcdf/netcdf_header_check.hpp"
 #include "reading/netcdf/netcdf_wave_field.hpp"
 #include "reading/tpxo_file_names.hpp"
+#include "reading/wave_with_currents.hpp"
 
 namespace fes {
 
@@ -132,30 +133,6 @@ LandMark depth_land(const std::shared_ptr<const NetcdfFile>& grid, const char* n
   return {grid, depth, false};
 }
 
-// A wave's elevation field, with the fields of its currents.
-class WaveWithCurrents : public WaveField {
- public:
-  WaveWithCurrents(std::unique_ptr<WaveField> elevation,
-                   CurrentFields currents)
-      : elevation_(std::move(elevation)), currents_(std::move(currents)) {}
-
-  const std::string& path() const override { return elevation_->path(); }
-  const GridAxis& lon() const override { return elevation_->lon(); }
-  const GridAxis& lat() const override { return elevation_->lat(); }
-  bool stored_lon_major() const override { return elevation_->stored_lon_major(); }
-  std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override {
-    return elevation_->start_job(list);
-  }
-  const WaveField* quantity_field(FieldQuantity quantity) const override {
-    if (quantity == FieldQuantity::elevation) return this;
-    return currents_[current_index(quantity)].get();
-  }
-
- private:
-  std::unique_ptr<WaveField> elevation_;
-  CurrentFields currents_;
-};
-
 // The transports of a model's transport file and the depths of their nodes.
 class Transports {
  public:
@@ -180,17 +157,17 @@ class Transports {
     if (found == names_.end()) return fields;
     const long plane = found - names_.begin();
     for (int east = 1; east >= 0; --east) {
-      WaveVariables transport{varids_[east ? 0 : 2], varids_[east ? 1 : 3],
-                              Pairing::real_imaginary};
-      transport.transport = true;
-      transport.plane = plane;
-      transport.shared_planes = shared_planes_;
+      const WaveVariables transport =
+          transport_parts(varids_[east ? 0 : 2], varids_[east ? 1 : 3], Pairing::real_imaginary,
+                          plane, shared_planes_);
       const Nodes& nodes = east ? u_ : v_;
       const LandMark& land = east ? u_land_ : v_land_;
-      fields[current_index(east ? FieldQuantity::transport_east : FieldQuantity::transport_north)] = make_wave_field(file_, transport, nodes.lon, nodes.lat, land);
+      fields[current_index(east ? FieldQuantity::transport_east : FieldQuantity::transport_north)] =
+          make_wave_field(file_, transport, nodes.lon, nodes.lat, land);
       const WaveVariables depth{land.varid, land.varid, Pairing::magnitude};
-      fields[current_index(east ? FieldQuantity::depth_east : FieldQuantity::depth_north)] = make_wave_field(grid_, depth, east ? grid_u_.lon : grid_v_.lon,
-                                             east ? grid_u_.lat : grid_v_.lat, land);
+      fields[current_index(east ? FieldQuantity::depth_east : FieldQuantity::depth_north)] =
+          make_wave_field(grid_, depth, east ? grid_u_.lon : grid_v_.lon,
+                          east ? grid_u_.lat : grid_v_.lat, land);
     }
     return fields;
   }

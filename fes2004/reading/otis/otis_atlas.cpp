@@ -161,14 +161,16 @@ class OtisWaveField : public WaveField {
 };
 
 // The transports of a model's waves, from its transport file, when it has one beside a single
-// elevation file of metres on a longitude-latitude grid (the transports of the one-constituent
-// atlas binaries and of the polar models, whose grid axes are not east and north, are not read).
+// elevation file of metres (the transports of the one-constituent atlas binaries are not read).
+// On a polar model's grid they lie along its x and y, which the fields say.
 class OtisTransports {
  public:
   // A transport file that cannot be read leaves the elevations as they are: one WARNING line.
   OtisTransports(const OtisModel& model, const std::shared_ptr<const OtisGridFile>& grid,
-                 bool projected, std::vector<std::string>& warnings) {
-    if (model.transport_file.empty() || model.elevation_files.size() != 1 || projected) return;
+                 std::shared_ptr<const MapProjection> projection,
+                 std::vector<std::string>& warnings)
+      : projection_(std::move(projection)) {
+    if (model.transport_file.empty() || model.elevation_files.size() != 1) return;
     const OtisElevationFile elevation(model.elevation_files.front());
     if (elevation.metres_per_unit() != 1.0) return;
     try {
@@ -181,7 +183,9 @@ class OtisTransports {
       return;
     }
     const OtisGeometry& g = grid->geometry();
-    const bool wraps = std::fabs(g.lon_max_deg - g.lon_min_deg - 360.0) <= 1e-3 * g.lon_step_deg();
+    // Only a longitude axis wraps around; a grid in km never does, whatever its width.
+    const bool wraps =
+        !projection_ && std::fabs(g.lon_max_deg - g.lon_min_deg - 360.0) <= 1e-3 * g.lon_step_deg();
     west_ = std::make_shared<const OtisFaceDepths>(grid, OtisFace::west, wraps);
     south_ = std::make_shared<const OtisFaceDepths>(grid, OtisFace::south, false);
   }
@@ -193,10 +197,11 @@ class OtisTransports {
     const auto found = std::find(names.begin(), names.end(), name);
     if (found == names.end()) return;
     field.set_currents(otis_current_fields(file_, static_cast<int>(found - names.begin()), west_,
-                                           south_, field.lon(), field.lat()));
+                                           south_, field.lon(), field.lat(), projection_));
   }
 
  private:
+  std::shared_ptr<const MapProjection> projection_;
   std::shared_ptr<const OtisElevationFile> file_;
   std::shared_ptr<const OtisFaceDepths> west_, south_;
 };
@@ -250,7 +255,7 @@ std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const At
             " name one of the polar models read (docs/atlases.md)");
   }
   const auto mask = std::make_shared<const OtisJobMask>(grid);
-  const OtisTransports transports(model, grid, projection != nullptr, warnings);
+  const OtisTransports transports(model, grid, projection, warnings);
   std::vector<AtlasWave> waves;
   for (const FamilyFile& found : chosen) {
     if (found.companion) continue;
