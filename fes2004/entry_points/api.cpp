@@ -140,8 +140,7 @@ FES2004_EXPORT int fes2004_atlas_quantity_constants(fes2004_atlas* atlas, int qu
   const fes::OpenAtlas* open = opened(atlas);
   const std::optional<fes::Quantity> asked = open ? asked_quantity(*open, quantity) : std::nullopt;
   if (!asked) return 1;
-  const std::vector<int>& all =
-      *asked == fes::Quantity::elevation ? open->constituents() : open->constituents_with(fes::FieldQuantity::transport_east);
+  const std::vector<int> all = fes::constituents_giving(*open, *asked);
   const std::vector<int> chosen = waves ? *named_waves(wave_count, waves) : all;
   return fes::wave_constants(*open, n, lat_deg, lon_deg, chosen, amplitude, phase_deg,
                              unknown_as_nan(flag), atlas->reach_km.load(), *asked);

@@ -1,5 +1,6 @@
 // Tidal currents of an open atlas: which quantity a call asks for, whether the atlas gives it,
-// and velocities from the transports and depths the atlas gives.
+// and how it is read from the fields the atlas has (a transport, a velocity, the depth of
+// their nodes), turned to east and north where a model's currents lie along its grid.
 #pragma once
 
 #include <string>
@@ -15,11 +16,13 @@ enum class Quantity { elevation, velocity_east, velocity_north, transport_east, 
 // The quantity of a C argument; false when it is none.
 bool quantity_of(int code, Quantity& quantity);
 
-// The field a quantity is read from: a velocity from its transport.
-FieldQuantity field_of(Quantity quantity);
+// The constituents of the waves that give `quantity`, in the atlas's order: a velocity from a
+// velocity field or from a transport and the depth of its nodes, a transport from a transport
+// field or from a velocity and its depth; on a grid along whose axes the currents lie, both
+// components of either.
+std::vector<int> constituents_giving(const OpenAtlas& atlas, Quantity quantity);
 
-// Whether the atlas gives `quantity` (the elevation always; the currents for its waves in
-// OpenAtlas::current_constituents).
+// Whether the atlas gives `quantity` for any wave (the elevation always).
 bool atlas_gives(const OpenAtlas& atlas, Quantity quantity);
 
 // What is wrong with asking the atlas for `quantity` of `waves` (constituent-table indices), as
@@ -31,13 +34,15 @@ std::string quantity_problem(const OpenAtlas& atlas, Quantity quantity,
 // would otherwise make a current out of nothing.
 constexpr double kMinimumDepthM = 1.0;
 
-// Turns the transports of `reading` (read at the n points with the field of a velocity
-// `quantity` and `reach_km`) into velocities: each divided by the depth interpolated at its
-// point on the nodes of that transport, with the same weights (or taken from the same sea node
-// the reach gave), never by less than kMinimumDepthM (one WARNING line names the points where
-// the minimum was used). Returns 0, or 1 after an ERROR line.
-int transports_to_velocities(const OpenAtlas& atlas, Quantity quantity, const double* lat_deg,
-                             const double* lon_deg, std::size_t n, double reach_km,
-                             AtlasReading& reading);
+// OpenAtlas::read of `quantity` for the waves `choice` picks (its own quantity unused), which
+// quantity_problem has found the atlas gives. A velocity had from a transport is that
+// transport divided by the depth interpolated at its point on the same nodes with the same
+// weights (or taken from the same sea node the reach gave), never by less than kMinimumDepthM
+// (one WARNING line names the points where the minimum was used); a transport had from a
+// velocity is that velocity times the depth. Currents that lie along a map projection's grid
+// are turned to east and north at each point. Returns 0, or 1 after an ERROR line.
+int read_quantity(const OpenAtlas& atlas, const WaveChoice& choice, Quantity quantity,
+                  const double* lat_deg, const double* lon_deg, std::size_t n,
+                  AtlasReading& reading, bool unknown_as_nan, double reach_km);
 
 }  // namespace fes

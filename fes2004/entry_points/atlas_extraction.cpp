@@ -16,12 +16,10 @@ namespace fes {
 int read_constants(const OpenAtlas& atlas, int n, const double* lat_deg, const double* lon_deg,
                    const std::vector<int>& constituents, PointConstants& read, bool unknown_as_nan,
                    double reach_km, Quantity quantity) {
-  const WaveChoice chosen{constituents, true, field_of(quantity)};
+  const WaveChoice chosen{constituents, true};
   AtlasReading reading;
-  if (atlas.read(chosen, lat_deg, lon_deg, static_cast<std::size_t>(n), reading, unknown_as_nan,
-                 reach_km) != 0 ||
-      transports_to_velocities(atlas, quantity, lat_deg, lon_deg, static_cast<std::size_t>(n),
-                               reach_km, reading) != 0)
+  if (read_quantity(atlas, chosen, quantity, lat_deg, lon_deg, static_cast<std::size_t>(n), reading,
+                    unknown_as_nan, reach_km) != 0)
     return 1;
   read.held.assign(constituents.size(), false);
   for (std::size_t k = 0; k < constituents.size(); ++k)

@@ -85,12 +85,9 @@ int predict_elevations(const OpenAtlas& atlas, int date_reference_code, int coun
   }
   WaveChoice chosen;
   if (waves) chosen.constituents = *waves;
-  chosen.quantity = field_of(quantity);
   AtlasReading reading;
-  if (atlas.read(chosen, point_lat.data(), point_lon.data(), point_lat.size(), reading,
-                 unknown_as_nan, reach_km) != 0 ||
-      transports_to_velocities(atlas, quantity, point_lat.data(), point_lon.data(),
-                               point_lat.size(), reach_km, reading) != 0)
+  if (read_quantity(atlas, chosen, quantity, point_lat.data(), point_lon.data(), point_lat.size(),
+                    reading, unknown_as_nan, reach_km) != 0)
     return 1;
   try {
     // The waves known at each point, and the minors inferred from them alone.

@@ -126,10 +126,13 @@ int fes2004_atlas_prediction(fes2004_atlas *atlas, int date_reference_code, int 
 /* What the calls below give besides the elevation: the tidal currents of an atlas whose
  * makers ship them (docs/atlases.md), depth-averaged velocities (m/s) and volume transports
  * (m^2/s: velocity times depth), eastward and northward, as harmonic constants of the same
- * convention as the elevation's (Greenwich phase lag) and predicted alike. A velocity is its
- * transport interpolated at the point divided by the depth interpolated there on the same
- * nodes (taken from the same sea node when a reach serves the point), never by less than 1 m (a
- * WARNING line names the points where 1 m was used). */
+ * convention as the elevation's (Greenwich phase lag) and predicted alike. Of a model that ships
+ * transports, a velocity is its transport interpolated at the point divided by the depth
+ * interpolated there on the same nodes (taken from the same sea node when a reach serves the
+ * point), never by less than 1 m (a WARNING line names the points where 1 m was used); of a
+ * model that ships velocities, a transport is its velocity times that depth, when the model
+ * ships a depth. Currents a model gives along its map projection's axes are turned to east and
+ * north at each point. */
 enum fes2004_quantity {
   FES2004_ELEVATION = 0,      /* m */
   FES2004_VELOCITY_EAST = 1,  /* u, m/s */

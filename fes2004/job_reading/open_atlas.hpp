@@ -103,7 +103,7 @@ class OpenAtlas {
   std::vector<int> constituents_;
   std::array<std::vector<int>, kCurrentFieldCount> field_constituents_;
   const MapProjection* currents_grid_ = nullptr;  // owned by held_
-  mutable std::mutex jobs_;            // one job at a time in the reader process
+  mutable std::mutex jobs_;                       // one job at a time in the reader process
   mutable bool warnings_due_ = false;  // the next job prints the atlas's lines (under jobs_)
 };
 
