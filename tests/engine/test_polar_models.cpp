@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fes2004.h"
+#include "library_calls.hpp"
 #include "netcdf_fixture.hpp"
 #include "otis_fixture.hpp"
 #include "reading/polar/map_projection.hpp"
@@ -232,6 +233,84 @@ TEST(PolarModels, PredictionMatchesTheSameConstantsOnALatitudeLongitudeGrid) {
   }
   EXPECT_GT(largest_m, 0.3);  // a tide, not two empty series
 }
+
+// The transports of the polar OTIS models lie along the grid's x and y, on the faces of its
+// cells; through the C interface they come out east and north. Expected M2 values worked by
+// tests/engine/maker-layouts/polar/hand_check_currents.py from the raw records write_polar.py
+// writes: each point's x and y and the directions of east and north on the grid from Snyder's
+// formulas (east at (cos d, sin d) on the northern grids, (cos d, -sin d) on CATS2008's, d the
+// longitude less the central meridian's), U and V bilinear on their faces, a velocity each grid
+// component over the depth of its faces at the point. A transport read half a cell off, on the
+// cell centres, turned the other way, left along the grid or scaled by 100 misses these.
+struct PolarCurrent {
+  const char* model;
+  double lat, lon;
+  double east, east_lag_deg, north, north_lag_deg;  // m^2/s
+  double velocity_east, velocity_north;             // m/s, same lags
+};
+
+void PrintTo(const PolarCurrent& c, std::ostream* os) {
+  *os << c.model << " " << c.lat << " " << c.lon;
+}
+
+class PolarCurrents : public ::testing::TestWithParam<PolarCurrent> {};
+
+TEST_P(PolarCurrents, TurnToEastAndNorthAsWorkedByHand) {
+  const PolarCurrent& c = GetParam();
+  fixture::TempDir dir;
+  write_polar_models(dir);
+  testing::internal::CaptureStdout();
+  fes2004_atlas* atlas = fes2004_atlas_open(dir.file(c.model).c_str(), 1);
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(atlas, nullptr);
+  const int m2 = fes2004_constituent_index("M2");
+  const struct {
+    int quantity;
+    double amplitude, lag_deg;
+  } cases[] = {{FES2004_TRANSPORT_EAST, c.east, c.east_lag_deg},
+               {FES2004_TRANSPORT_NORTH, c.north, c.north_lag_deg},
+               {FES2004_VELOCITY_EAST, c.velocity_east, c.east_lag_deg},
+               {FES2004_VELOCITY_NORTH, c.velocity_north, c.north_lag_deg}};
+  for (const auto& q : cases) {
+    SCOPED_TRACE(q.quantity);
+    EXPECT_EQ(fes2004_atlas_gives(atlas, q.quantity), 1);
+    double amplitude = -1.0, lag_deg = -1.0;
+    std::vector<std::string> lines;
+    fes2004_set_message_handler(library_calls::collect, &lines);
+    ASSERT_EQ(fes2004_atlas_quantity_constants(atlas, q.quantity, 1, &c.lat, &c.lon, 1, &m2,
+                                               &amplitude, &lag_deg, 1),
+              0);
+    fes2004_set_message_handler(nullptr, nullptr);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    EXPECT_NEAR(amplitude, q.amplitude, 1e-4 * q.amplitude);
+    EXPECT_LT(std::fabs(std::remainder(lag_deg - q.lag_deg, 360.0)), 1e-4 * 57.3);
+  }
+  fes2004_atlas_close(atlas);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, PolarCurrents,
+    ::testing::Values(
+        // CATS2008, 20 degrees east of its central meridian: (560.496878, 1539.952516) km.
+        PolarCurrent{"cats2008", -75.0, -50.0, 0.5662783, 345.3422, 0.4822664, 268.3075, 0.0011218,
+                     0.0009554},
+        // Arc2kmTM at 80 N, rho 1085.920297 km. On the central meridian x points east, y north.
+        PolarCurrent{"arc2km_pole", 80.0, -45.0, 0.5472449, 336.0172, 0.5148244, 230.9834,
+                     0.0011669, 0.0010978},
+        // 90 degrees east of it x points south and y east: east is V, north is -U.
+        PolarCurrent{"arc2km_pole", 80.0, 45.0, 0.5034805, 246.5946, 0.7205534, 155.3959, 0.0008717,
+                     0.0012476},
+        // 90 degrees west of it x points north and y west: east is -V, north is U.
+        PolarCurrent{"arc2km_pole", 80.0, -135.0, 0.3926938, 59.3826, 0.4570933, 318.9801,
+                     0.0009296, 0.0010820},
+        PolarCurrent{"arc2km_pole", 80.0, 0.0, 0.5377768, 295.0436, 0.6499648, 192.4857, 0.0010091,
+                     0.0012197},
+        // AOTIM-5's azimuthal equidistant grid, central meridian 270 E: (967.350376, 558.5) km.
+        PolarCurrent{"aotim5_pole", 80.0, 30.0, 0.4912398, 207.1725, 0.7122645, 132.8728, 0.0008396,
+                     0.0012174}),
+    [](const auto& info) {
+      return std::string(info.param.model) + "_" + std::to_string(info.index);
+    });
 
 // One projection converts on many threads at once, its PROJ operation serving one at a time.
 TEST(MapProjection, ConvertsOnManyThreadsAtOnce) {

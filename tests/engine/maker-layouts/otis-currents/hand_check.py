@@ -11,18 +11,12 @@ elevation file, then per constituent nx * ny cells of U_re, U_im, V_re, V_im (fl
 U on the west face of a cell, V on its south face.
 """
 import math
+import os
 import struct
 import sys
 
-
-def records(path):
-    data = open(path, "rb").read()
-    offset, found = 0, []
-    while offset < len(data):
-        (length,) = struct.unpack(">i", data[offset:offset + 4])
-        found.append(data[offset + 4:offset + 4 + length])
-        offset += 8 + length
-    return found
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from otis_records import records  # noqa: E402
 
 
 folder = sys.argv[1]
