@@ -24,7 +24,6 @@ Meridians are the grid's straight lines through the pole, so with d = lon - lon_
 projection on east: Ux e_x + Uy e_y, each a complex constant. Velocity: each grid component
 over the depth interpolated at the point on its own faces, then projected alike.
 """
-import cmath
 import math
 import os
 import struct
@@ -32,33 +31,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from otis_records import records  # noqa: E402
-
-
-A_KM, F = 6378.137, 1 / 298.257223563  # WGS84
-E = math.sqrt(F * (2 - F))
-
-
-
-
-def stereographic(lat, lon, lat_ts, lon_0, north):
-    """Snyder 21-33, 21-34, 15-9, 14-15: x, y (km) about the pole of `north`."""
-    s = 1 if north else -1
-    phi, phi_c = math.radians(s * lat), math.radians(s * lat_ts)
-
-    def t(p):
-        return math.tan(math.pi / 4 - p / 2) / ((1 - E * math.sin(p)) / (1 + E * math.sin(p))) ** (E / 2)
-
-    m_c = math.cos(phi_c) / math.sqrt(1 - E * E * math.sin(phi_c) ** 2)
-    rho = A_KM * m_c * t(phi) / t(phi_c)
-    d = math.radians(lon - lon_0)
-    return rho * math.sin(d), -s * rho * math.cos(d)
-
-
-def equidistant(lat, lon, lon_0):
-    """Snyder 25-2 about the North Pole, AOTIM-5's sphere: 111.7 km per degree from the pole."""
-    rho = 111.7 * (90 - lat)
-    d = math.radians(lon - lon_0)
-    return rho * math.sin(d), -rho * math.cos(d)
+from snyder import equidistant, stereographic  # noqa: E402
 
 
 # Each model's projection, pole and central meridian.
