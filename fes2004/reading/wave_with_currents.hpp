@@ -1,10 +1,10 @@
-// A wave's elevation field together with the fields of its currents, for the readers of
-// families whose currents come from other variables or files than the elevation's: the
-// elevation answers for the grid and the nodes, the current fields for their quantities.
+// A wave's elevation field together with the fields of its currents, for the families that
+// read the currents from files or variables of their own beside the elevations (OTIS NetCDF
+// transports, the per-wave velocity files of FES2014 and HAMTIDE11a, the transports of a Tide
+// Model Driver 3.0 file, which may lie on a map projection's grid).
 #pragma once
 
 #include <memory>
-#include <utility>
 
 #include "reading/wave_field.hpp"
 
@@ -23,11 +23,11 @@ class WaveWithCurrents : public WaveField {
   std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override {
     return elevation_->start_job(list);
   }
+  std::optional<AssumedUnit> assumed_unit() const override { return elevation_->assumed_unit(); }
   const WaveField* quantity_field(FieldQuantity quantity) const override {
     if (quantity == FieldQuantity::elevation) return this;
     return currents_[current_index(quantity)].get();
   }
-  std::optional<AssumedUnit> assumed_unit() const override { return elevation_->assumed_unit(); }
 
  private:
   std::unique_ptr<WaveField> elevation_;

@@ -74,27 +74,66 @@ FieldCoding read_field_coding(const NetcdfFile& file, int varid, bool amplitude,
   return coding;
 }
 
+namespace {
+
+// The unit of length of a rate per second ("cm/s", "cm s-1", "m^2/s" with `power` "2"), in
+// metres to the power; nullopt when `units` is not such a rate.
+std::optional<double> per_second(const std::string& units, bool squared) {
+  std::string u = lower_trimmed(units);
+  bool rate = false;
+  for (const char* second : {"/s", "/sec", "s-1", "s^-1", "s**-1"}) {
+    const std::string ending(second);
+    if (!rate && u.size() > ending.size() &&
+        u.compare(u.size() - ending.size(), ending.size(), ending) == 0) {
+      u.erase(u.size() - ending.size());
+      rate = true;
+    }
+  }
+  if (!rate) return std::nullopt;
+  if (!u.empty() && (u.back() == '.' || u.back() == '*')) u.pop_back();  // "cm.s-1"
+  if (squared) {
+    bool found = false;
+    for (const char* power : {"**2", "^2", "2"}) {  // m^2, m**2, m2
+      const std::string p(power);
+      if (!found && u.size() > p.size() && u.compare(u.size() - p.size(), p.size(), p) == 0) {
+        u.erase(u.size() - p.size());
+        found = true;
+      }
+    }
+    if (!found) return std::nullopt;
+  }
+  const auto metres = metres_per_unit(u);
+  if (!metres || u.empty()) return std::nullopt;
+  return squared ? *metres * *metres : *metres;
+}
+
+}  // namespace
+
 FieldCoding read_transport_coding(const NetcdfFile& file, int varid, bool amplitude,
                                   double /*default_metres_per_unit*/) {
   FieldCoding coding = read_field_coding(file, varid, false);
   if (!amplitude) return coding;
-  std::string units = lower_trimmed(file.text_attribute(varid, "units").value_or("m^2/s"));
-  bool squared = false;
-  for (const char* power : {"**2", "^2", "2"}) {  // m^2/s, m**2/s, m2/s
-    if (const std::size_t at = units.find(power); !squared && at != std::string::npos) {
-      units.replace(at, std::string(power).size(), "");
-      squared = true;
-    }
-  }
-  if (squared && units.size() > 2 && units.compare(units.size() - 2, 2, "/s") == 0) {
-    // The length squared: m^2 per m^2 of the unit of length.
-    if (const auto metres = metres_per_unit(units.substr(0, units.size() - 2))) {
-      coding.to_unit = *metres * *metres;
-      return coding;
-    }
-  }
-  file.fail("transport variable " + file.variable_name(varid) + " has units \"" +
-            file.text_attribute(varid, "units").value_or("") + "\"; expected m^2/s or cm^2/s");
+  const std::string units = file.text_attribute(varid, "units").value_or("m^2/s");
+  const auto factor = per_second(units, true);
+  if (!factor)
+    file.fail("transport variable " + file.variable_name(varid) + " has units \"" + units +
+              "\"; expected m^2/s or cm^2/s");
+  coding.to_unit = *factor;
+  return coding;
+}
+
+FieldCoding read_velocity_coding(const NetcdfFile& file, int varid, bool amplitude,
+                                 double default_metres_per_unit) {
+  FieldCoding coding = read_field_coding(file, varid, false);
+  if (!amplitude) return coding;
+  const std::string units = file.text_attribute(varid, "units").value_or("");
+  coding.unit_stated = !lower_trimmed(units).empty();
+  const auto factor = coding.unit_stated ? per_second(units, false) : default_metres_per_unit;
+  if (!factor)
+    file.fail("velocity variable " + file.variable_name(varid) + " has units \"" + units +
+              "\"; expected m/s, cm/s or mm/s");
+  coding.to_unit = *factor;
+  return coding;
 }
 
 }  // namespace fes

@@ -30,4 +30,10 @@ FieldCoding read_field_coding(const NetcdfFile& file, int varid, bool amplitude,
 FieldCoding read_transport_coding(const NetcdfFile& file, int varid, bool amplitude,
                                   double /*default_metres_per_unit*/);
 
+// The coding of a variable of velocities: with `amplitude`, its `units` must be m/s, cm/s or
+// mm/s (also written "cm s-1"; `default_metres_per_unit` metres a second when absent), which the
+// coding turns into m/s; else as read_field_coding.
+FieldCoding read_velocity_coding(const NetcdfFile& file, int varid, bool amplitude,
+                                 double default_metres_per_unit);
+
 }  // namespace fes

@@ -236,7 +236,13 @@ std::unique_ptr<WaveField> make_wave_field(const std::shared_ptr<const NetcdfFil
     file.fail("variables " + file.variable_name(grid.first_varid) + " and " +
               file.variable_name(grid.second_varid) + " differ in dimension order");
   const bool complex = grid.pairing != Pairing::amplitude_phase;
-  const auto coding = variables.transport ? read_transport_coding : read_field_coding;
+  const bool transport = variables.quantity == FieldQuantity::transport_east ||
+                         variables.quantity == FieldQuantity::transport_north;
+  const bool velocity = variables.quantity == FieldQuantity::velocity_east ||
+                        variables.quantity == FieldQuantity::velocity_north;
+  const auto coding = transport  ? read_transport_coding
+                      : velocity ? read_velocity_coding
+                                 : read_field_coding;
   grid.first = coding(file, grid.first_varid, true, variables.default_metres_per_unit);
   grid.second = coding(file, grid.second_varid, complex, variables.default_metres_per_unit);
   grid.land = std::move(land);

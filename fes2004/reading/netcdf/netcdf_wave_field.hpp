@@ -60,17 +60,22 @@ struct WaveVariables {
   double default_metres_per_unit = 1.0;  // when the amplitude variables have no units
   bool zero_is_land = false;  // a node of amplitude and phase both 0 is land (no real sea node
                               // has them: some makers mark land so)
-  bool transport = false;     // the amplitude variables are volume transports, in m^2/s or cm^2/s
+  // What the amplitude variables hold, and so their units: an elevation or depth (a length),
+  // a volume transport (m^2/s or cm^2/s) or a velocity (m/s or cm/s; without units, metres a
+  // second times default_metres_per_unit).
+  FieldQuantity quantity = FieldQuantity::elevation;
   long plane = -1;  // 3-D variables of all waves: this wave's index along their first dimension
   std::shared_ptr<SharedPlaneCells> shared_planes = nullptr;  // with a plane: one for all the waves
 };
 
-// One wave's volume transport stored as its real and imaginary parts, `pairing` telling their
-// convention, at `plane` of 3-D variables holding every wave.
+// One wave's volume transport `quantity` (transport_east or transport_north) stored as its real
+// and imaginary parts, `pairing` telling their convention, at `plane` of 3-D variables holding
+// every wave.
 inline WaveVariables transport_parts(int real_varid, int imaginary_varid, Pairing pairing,
-                                     long plane, std::shared_ptr<SharedPlaneCells> shared_planes) {
+                                     FieldQuantity quantity, long plane,
+                                     std::shared_ptr<SharedPlaneCells> shared_planes) {
   WaveVariables parts{real_varid, imaginary_varid, pairing};
-  parts.transport = true;
+  parts.quantity = quantity;
   parts.plane = plane;
   parts.shared_planes = std::move(shared_planes);
   return parts;

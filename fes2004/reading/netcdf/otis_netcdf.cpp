@@ -159,6 +159,7 @@ class Transports {
     for (int east = 1; east >= 0; --east) {
       const WaveVariables transport =
           transport_parts(varids_[east ? 0 : 2], varids_[east ? 1 : 3], Pairing::real_imaginary,
+                          east ? FieldQuantity::transport_east : FieldQuantity::transport_north,
                           plane, shared_planes_);
       const Nodes& nodes = east ? u_ : v_;
       const LandMark& land = east ? u_land_ : v_land_;

@@ -185,9 +185,10 @@ class Tmd3Currents {
     CurrentFields fields;
     for (int east = 1; east >= 0; --east) {
       // The makers' complex transport, conjugated as hRe + i hIm is (TMD 3.0 tmd_harp.m).
-      const WaveVariables transport =
-          transport_parts(varids_[east ? 0 : 2], varids_[east ? 1 : 3],
-                          Pairing::real_imaginary_conjugate, plane, shared_planes_);
+      const WaveVariables transport = transport_parts(
+          varids_[east ? 0 : 2], varids_[east ? 1 : 3], Pairing::real_imaginary_conjugate,
+          east ? FieldQuantity::transport_east : FieldQuantity::transport_north, plane,
+          shared_planes_);
       fields[current_index(east ? FieldQuantity::transport_east : FieldQuantity::transport_north)] =
           make_wave_field(file_, transport, lon_, lat_, land_, projection_);
       const WaveVariables depth{depth_varid_, depth_varid_, Pairing::magnitude};
