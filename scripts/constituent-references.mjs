@@ -7,18 +7,9 @@
 // Usage, from the project root:
 //   npm install --prefix build/neaps @neaps/tide-predictor@0.11.0
 //   node scripts/constituent-references.mjs build/neaps > tests/data/constituent-references.csv
-import { createRequire } from "node:module";
-import path from "node:path";
-import { pathToFileURL } from "node:url";
+import { loadNeaps } from "./neaps-package.mjs";
 
-const prefix = process.argv[2];
-if (!prefix) {
-  console.error("usage: node scripts/constituent-references.mjs NPM_PREFIX");
-  process.exit(2);
-}
-const packageDir = path.resolve(prefix, "node_modules/@neaps/tide-predictor");
-const version = createRequire(import.meta.url)(path.join(packageDir, "package.json")).version;
-const neaps = await import(pathToFileURL(path.join(packageDir, "dist/index.js")).href);
+const { neaps, version } = await loadNeaps("constituent-references.mjs");
 const package_ = `@neaps/tide-predictor ${version}`;
 
 // Instants spread over two nodal cycles, within four hours of 12:00 UT, where the engine takes

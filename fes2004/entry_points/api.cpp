@@ -132,6 +132,13 @@ FES2004_EXPORT int fes2004_atlas_gives(const fes2004_atlas* atlas, int quantity)
   return atlas && fes::quantity_of(quantity, asked) && fes::atlas_gives(*atlas->opened, asked);
 }
 
+FES2004_EXPORT int fes2004_atlas_quantity_wave(const fes2004_atlas* atlas, int quantity, int i) {
+  fes::Quantity asked;
+  if (!atlas || !fes::quantity_of(quantity, asked) || i < 0) return -1;
+  const std::vector<int> giving = fes::constituents_giving(*atlas->opened, asked);
+  return static_cast<std::size_t>(i) < giving.size() ? giving[static_cast<std::size_t>(i)] : -1;
+}
+
 FES2004_EXPORT int fes2004_atlas_quantity_constants(fes2004_atlas* atlas, int quantity, int n,
                                                     const double* lat_deg, const double* lon_deg,
                                                     int wave_count, const int* waves,

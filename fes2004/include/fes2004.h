@@ -145,6 +145,10 @@ enum fes2004_quantity {
  * code that is none). The elevation always; currents of the waves its transport files hold. */
 int fes2004_atlas_gives(const fes2004_atlas *atlas, int quantity);
 
+/* Constituent-table index of the i-th held wave that gives `quantity`, in the atlas's order, for
+ * i from 0; -1 past the last, and for NULL or a code that is none. */
+int fes2004_atlas_quantity_wave(const fes2004_atlas *atlas, int quantity, int i);
+
 /* fes2004_atlas_constants of `quantity`: amplitudes in its unit. With waves NULL, every held
  * wave that gives it. An atlas that does not give it, or a wave named that does not: one ERROR
  * line, nothing written, non-zero return. */

@@ -17,6 +17,12 @@ UNKNOWN_AS_NAN = 2
 NO_MINORS = 4
 WARNING = 1
 ERROR = 2
+# enum fes2004_quantity
+ELEVATION = 0
+VELOCITY_EAST = 1
+VELOCITY_NORTH = 2
+TRANSPORT_EAST = 3
+TRANSPORT_NORTH = 4
 
 MessageHandler = ctypes.CFUNCTYPE(None, ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p)
 AtlasPointer = ctypes.c_void_p
@@ -46,6 +52,7 @@ _FUNCTIONS = {  # name: (result type, argument types)
     "fes2004_atlas_prediction": (_c_int, [AtlasPointer, _c_int, _c_int, _c_double, _c_double,
                                           _c_double, _c_int, _IntPointer, _c_double, _c_int]),
     "fes2004_atlas_gives": (_c_int, [AtlasPointer, _c_int]),
+    "fes2004_atlas_quantity_wave": (_c_int, [AtlasPointer, _c_int, _c_int]),
     "fes2004_atlas_quantity_constants": (_c_int, [AtlasPointer, _c_int, _c_int, _c_double,
                                                   _c_double, _c_int, _IntPointer, _c_double,
                                                   _c_double, _c_int]),

@@ -19,10 +19,32 @@ _MICROSECONDS_PER_HOUR = 3.6e9
 # (24 bytes a sample) that the C interface takes besides the result, and keeps counts in an int.
 _SAMPLES_PER_CALL = 1 << 22
 
-# How the results are labelled when the points come as xarray objects.
-_CONSTANTS = (("amplitude", {"units": "m", "long_name": "tide amplitude"}),
-              ("phase", {"units": "degree", "long_name": "Greenwich phase lag"}))
-_ELEVATION = ("tide_elevation", {"units": "m", "long_name": "tide elevation"})
+# What the calls give, by the name a caller asks for it: its enum fes2004_quantity value, and how
+# the results are labelled when the points come as xarray objects (the name of a prediction, the
+# unit, the long names of a prediction and of the constants' amplitude).
+_QUANTITIES = {
+    "elevation": (lib.ELEVATION, "tide_elevation", "m", "tide elevation", "tide amplitude"),
+    "u": (lib.VELOCITY_EAST, "u", "m/s", "eastward depth-averaged tidal velocity",
+          "amplitude of the eastward depth-averaged tidal velocity"),
+    "v": (lib.VELOCITY_NORTH, "v", "m/s", "northward depth-averaged tidal velocity",
+          "amplitude of the northward depth-averaged tidal velocity"),
+    "U": (lib.TRANSPORT_EAST, "U", "m^2/s", "eastward tidal volume transport",
+          "amplitude of the eastward tidal volume transport"),
+    "V": (lib.TRANSPORT_NORTH, "V", "m^2/s", "northward tidal volume transport",
+          "amplitude of the northward tidal volume transport"),
+}
+_PHASE = ("phase", {"units": "degree", "long_name": "Greenwich phase lag"})
+
+
+def _constants_labels(quantity):
+    _code, _name, units, _long_name, amplitude_name = _QUANTITIES[quantity]
+    return ("amplitude", {"units": units, "long_name": amplitude_name}), _PHASE
+
+
+def _prediction_label(quantity):
+    _code, name, units, long_name, _amplitude_name = _QUANTITIES[quantity]
+    return name, {"units": units, "long_name": long_name}
+
 
 # The 14 columns of `Atlas.extraction`, in their order (those of the tide-gauge file).
 EXTRACTION_WAVES = tuple(lib.library.fes2004_wave_name(c).decode()
@@ -123,6 +145,9 @@ class Atlas:
         held = lib.library.fes2004_atlas_wave_count(pointer)
         self._waves = tuple(lib.constituent_name(lib.library.fes2004_atlas_wave(pointer, i))
                             for i in range(held))
+        self._quantities = tuple(name for name, (code, *_labels) in _QUANTITIES.items()
+                                 if lib.library.fes2004_atlas_gives(pointer, code))
+        self._waves_of_quantity = {"elevation": self._waves}  # filled as asked, under _idle
 
     def __repr__(self):
         reach = "" if self.reach_km is None else f", reach_km={self.reach_km!r}"
@@ -155,41 +180,95 @@ class Atlas:
         """Names of every wave the atlas holds that the library knows, in the atlas's order."""
         return self._waves
 
-    def constants(self, lat_deg, lon_deg, waves=None):
-        """Amplitude (m) and Greenwich phase lag (degrees, [0, 360)) of the waves at points.
+    @property
+    def quantities(self):
+        """What the atlas gives: "elevation", and where its makers ship currents "u", "v"
+        (eastward and northward depth-averaged velocity, m/s) and "U", "V" (volume transport,
+        m^2/s), the names the calls take as `quantity`."""
+        return self._quantities
+
+    def constants(self, lat_deg, lon_deg, waves=None, quantity="elevation"):
+        """Amplitude (m, or the unit of `quantity`) and Greenwich phase lag (degrees, [0, 360))
+        of the waves at points.
 
         lat_deg and lon_deg broadcast together to a shape S; both results have shape S + (W,),
-        W the waves named (names or aliases, any case), every wave the atlas holds when waves is
-        None. A wave without atlas value at a point is NaN there.
+        W the waves named (names or aliases, any case), every wave the atlas holds (that gives
+        the quantity) when waves is None. A wave without atlas value at a point is NaN there.
         """
-        indices, names = self._chosen(waves)
-        core = functools.partial(self._constants_numpy, indices)
-        return _forms.per_point(core, lat_deg, lon_deg, "wave", names, _CONSTANTS)
+        code = self._quantity_code(quantity)
+        indices, names = self._chosen(waves, quantity)
+        core = functools.partial(self._constants_numpy, code, indices)
+        return _forms.per_point(core, lat_deg, lon_deg, "wave", names,
+                                _constants_labels(quantity))
 
     def extraction(self, lat_deg, lon_deg):
         """The 14 columns of the tide-gauge file (EXTRACTION_WAVES, in that order), as
         `constants`: a wave the atlas lacks is 0 there, after an AtlasWarning (one a call)."""
         return _forms.per_point(self._extraction_numpy, lat_deg, lon_deg, "wave",
-                                EXTRACTION_WAVES, _CONSTANTS)
+                                EXTRACTION_WAVES, _constants_labels("elevation"))
 
-    def predict(self, lat_deg, lon_deg, times, waves=None, minors=True):
-        """Tide elevation (m) at points and times.
+    def predict(self, lat_deg, lon_deg, times, waves=None, minors=True, quantity="elevation"):
+        """Tide elevation (m), or the current `quantity` names (see `quantities`), at points and
+        times.
 
-        The waves named (names or aliases, any case), every wave the atlas holds when waves is
-        None, and unless minors is False the minor constituents the library infers from them.
+        The waves named (names or aliases, any case), every wave the atlas holds (that gives the
+        quantity) when waves is None, and unless minors is False the minor constituents the
+        library infers from them.
         lat_deg and lon_deg broadcast together to a shape S; times are numpy datetime64 (UTC),
         any shape, flattened to T values. The result has shape S + (T,). A point where any of
         the waves has no value is NaN at every time; so is every NaT time.
         """
-        indices, _names = self._chosen(waves)
+        code = self._quantity_code(quantity)
+        indices = None if waves is None else self._chosen(waves, quantity)[0]
         flag = lib.FLAG | lib.UNKNOWN_AS_NAN | (0 if minors else lib.NO_MINORS)
-        core = functools.partial(self._predict_numpy, indices, flag)
-        return _forms.per_point_and_time(core, lat_deg, lon_deg, times, as_datetime64, _ELEVATION)
+        core = functools.partial(self._predict_numpy, code, indices, flag)
+        return _forms.per_point_and_time(core, lat_deg, lon_deg, times, as_datetime64,
+                                         _prediction_label(quantity))
 
-    def _chosen(self, waves):
+    def _quantity_code(self, quantity):
+        """The enum fes2004_quantity value of a quantity's name; an AtlasError with the
+        library's own text when the atlas does not give it."""
+        if quantity not in _QUANTITIES:
+            raise ValueError(f"a quantity is one of {', '.join(_QUANTITIES)}, not {quantity!r}")
+        code = _QUANTITIES[quantity][0]
+        if quantity not in self.quantities:
+            # A call of no point: the library checks the quantity first, and says why.
+            nowhere = np.zeros(1)
+            pointer = self._lent()
+            try:
+                _CallLines(self.path).run(lib.library.fes2004_atlas_quantity_constants, pointer,
+                                          code, 0, *[lib.doubles(nowhere)] * 2, 0, None,
+                                          *[lib.doubles(nowhere)] * 2, lib.FLAG)
+            finally:
+                self._returned()
+        return code
+
+    def _quantity_waves(self, quantity):
+        """The held waves that give `quantity`, in the atlas's order."""
+        with self._idle:
+            known = self._waves_of_quantity.get(quantity)
+        if known is not None:
+            return known
+        code = _QUANTITIES[quantity][0]
+        pointer = self._lent()
+        try:
+            indices = []
+            while (index := lib.library.fes2004_atlas_quantity_wave(pointer, code,
+                                                                    len(indices))) >= 0:
+                indices.append(index)
+        finally:
+            self._returned()
+        giving = tuple(lib.constituent_name(i) for i in indices)
+        with self._idle:
+            self._waves_of_quantity[quantity] = giving
+        return giving
+
+    def _chosen(self, waves, quantity="elevation"):
         """Constituent-table indices (a C int array, None for every held wave) and names."""
         if waves is None:
-            return None, self.waves
+            if quantity == "elevation":
+                return None, self.waves
+            waves = self._quantity_waves(quantity)
         if isinstance(waves, str):
             waves = [waves]
         indices = []
@@ -214,7 +293,7 @@ class Atlas:
             self._users -= 1
             self._idle.notify_all()
 
-    def _constants_numpy(self, indices, lat_deg, lon_deg):
+    def _constants_numpy(self, code, indices, lat_deg, lon_deg):
         lat, lon, shape = _points(lat_deg, lon_deg)
         wave_count = len(self.waves) if indices is None else indices.size
         amplitude_m = np.full((lat.size, wave_count), np.nan)
@@ -225,7 +304,7 @@ class Atlas:
             step = max(1, _SAMPLES_PER_CALL // max(1, wave_count))
             for start in range(0, lat.size, step):
                 end = min(lat.size, start + step)
-                lines.run(lib.library.fes2004_atlas_constants, pointer, end - start,
+                lines.run(lib.library.fes2004_atlas_quantity_constants, pointer, code, end - start,
                           lib.doubles(lat[start:end]), lib.doubles(lon[start:end]), wave_count,
                           lib.ints(indices), lib.doubles(amplitude_m[start:end]),
                           lib.doubles(phase_deg[start:end]), lib.FLAG | lib.UNKNOWN_AS_NAN)
@@ -257,14 +336,14 @@ class Atlas:
         lines.warn()
         return amplitude_m.reshape(shape + (columns,)), phase_deg.reshape(shape + (columns,))
 
-    def _predict_numpy(self, indices, flag, lat_deg, lon_deg, times):
+    def _predict_numpy(self, code, indices, flag, lat_deg, lon_deg, times):
         lat, lon, shape = _points(lat_deg, lon_deg)
         hours, not_a_time = hours_since_2000(times)
         hours[not_a_time] = 0.0  # a NaN time would spoil the sums of its neighbours
-        elevation_m = np.empty((lat.size, hours.size))
-        if elevation_m.size == 0:
-            return elevation_m.reshape(shape + (hours.size,))
-        wave_count = len(self.waves) if indices is None else indices.size
+        values = np.empty((lat.size, hours.size))
+        if values.size == 0:
+            return values.reshape(shape + (hours.size,))
+        wave_count = 0 if indices is None else indices.size
         points_per_call = max(1, _SAMPLES_PER_CALL // hours.size)
         times_per_call = min(hours.size, _SAMPLES_PER_CALL)
         lines = _CallLines(self.path)
@@ -275,21 +354,21 @@ class Atlas:
                 for t0 in range(0, hours.size, times_per_call):
                     t1 = min(hours.size, t0 + times_per_call)
                     whole_rows = t1 - t0 == hours.size
-                    result = elevation_m[p0:p1].reshape(-1) if whole_rows else np.empty(t1 - t0)
+                    result = values[p0:p1].reshape(-1) if whole_rows else np.empty(t1 - t0)
                     sample_lat = np.repeat(lat[p0:p1], t1 - t0)
                     sample_lon = np.repeat(lon[p0:p1], t1 - t0)
                     sample_hours = np.tile(hours[t0:t1], p1 - p0)
-                    lines.run(lib.library.fes2004_atlas_prediction, pointer, _EPOCH_CODE,
-                              sample_hours.size, lib.doubles(sample_lat), lib.doubles(sample_lon),
-                              lib.doubles(sample_hours), wave_count, lib.ints(indices),
-                              lib.doubles(result), flag)
+                    lines.run(lib.library.fes2004_atlas_quantity_prediction, pointer, code,
+                              _EPOCH_CODE, sample_hours.size, lib.doubles(sample_lat),
+                              lib.doubles(sample_lon), lib.doubles(sample_hours), wave_count,
+                              lib.ints(indices), lib.doubles(result), flag)
                     if not whole_rows:
-                        elevation_m[p0, t0:t1] = result
+                        values[p0, t0:t1] = result
         finally:
             self._returned()
         lines.warn()
-        elevation_m[:, not_a_time] = np.nan
-        return elevation_m.reshape(shape + (hours.size,))
+        values[:, not_a_time] = np.nan
+        return values.reshape(shape + (hours.size,))
 
 
 # The atlases of this process that came by pickle (to a Dask worker, say): one open per path.

@@ -1,5 +1,6 @@
 """The package's restatement of the C interface held to the header itself: every FES2004_ value
-and every function of fes2004.h, with the argument and result types ctypes is told."""
+(defined or enumerated) and every function of fes2004.h, with the argument and result types
+ctypes is told."""
 import ctypes
 import re
 
@@ -43,6 +44,10 @@ def test_values_are_the_headers():
     defined = dict(re.findall(r"#define\s+FES2004_(\w+)\s+(\d+)", CODE))
     assert defined, "the header defines FES2004_ values"
     for name, value in defined.items():
+        assert getattr(lib, name) == int(value), name
+    enumerated = dict(re.findall(r"\bFES2004_(\w+)\s*=\s*(\d+)", CODE))
+    assert "VELOCITY_EAST" in enumerated, "the header enumerates the quantities"
+    for name, value in enumerated.items():
         assert getattr(lib, name) == int(value), name
     # The flag every call passes: "(callers pass 1, ...)".
     assert re.search(r"callers pass\s+1\b", HEADER)

@@ -95,6 +95,18 @@ TEST_F(RaglanCurrents, TheModelTellsItGivesCurrents) {
     EXPECT_EQ(fes2004_atlas_gives(atlas_, quantity), 1) << quantity;
   EXPECT_EQ(fes2004_atlas_gives(atlas_, 5), 0);
   EXPECT_EQ(fes2004_atlas_gives(nullptr, FES2004_ELEVATION), 0);
+  // Its transport file holds the nine waves of its elevation file, in the same order.
+  const int held = fes2004_atlas_wave_count(atlas_);
+  ASSERT_EQ(held, 9);
+  for (int quantity : {FES2004_ELEVATION, FES2004_VELOCITY_EAST, FES2004_TRANSPORT_NORTH}) {
+    for (int i = 0; i < held; ++i)
+      EXPECT_EQ(fes2004_atlas_quantity_wave(atlas_, quantity, i), fes2004_atlas_wave(atlas_, i))
+          << quantity << " " << i;
+    EXPECT_EQ(fes2004_atlas_quantity_wave(atlas_, quantity, held), -1) << quantity;
+    EXPECT_EQ(fes2004_atlas_quantity_wave(atlas_, quantity, -1), -1) << quantity;
+  }
+  EXPECT_EQ(fes2004_atlas_quantity_wave(atlas_, 5, 0), -1);
+  EXPECT_EQ(fes2004_atlas_quantity_wave(nullptr, FES2004_ELEVATION, 0), -1);
 }
 
 // A transport half a cell off, with the other sign of phase, or scaled by 100 misses these by far
@@ -324,6 +336,7 @@ TEST(AtlasWithoutCurrents, SaysSoAndRefusesThemInOneErrorLine) {
   ASSERT_NE(atlas, nullptr);
   EXPECT_EQ(fes2004_atlas_gives(atlas, FES2004_ELEVATION), 1);
   EXPECT_EQ(fes2004_atlas_gives(atlas, FES2004_TRANSPORT_EAST), 0);
+  EXPECT_EQ(fes2004_atlas_quantity_wave(atlas, FES2004_VELOCITY_EAST, 0), -1);
   std::vector<std::string> lines;
   fes2004_set_message_handler(library_calls::collect, &lines);
   const double lat = 38.5, lon = -10.2, time_h = 0.0;

@@ -114,6 +114,11 @@ TEST_P(ShippedVelocities, AgreeWithTheFilesWorkedByHand) {
   // Neither model ships a depth beside its velocities: no transports.
   EXPECT_EQ(fes2004_atlas_gives(atlas.handle, FES2004_TRANSPORT_EAST), 0);
   EXPECT_EQ(fes2004_atlas_gives(atlas.handle, FES2004_TRANSPORT_NORTH), 0);
+  // The fixtures' velocity files are of M2 alone.
+  EXPECT_EQ(fes2004_atlas_quantity_wave(atlas.handle, FES2004_VELOCITY_NORTH, 0),
+            fes2004_constituent_index("M2"));
+  EXPECT_EQ(fes2004_atlas_quantity_wave(atlas.handle, FES2004_VELOCITY_NORTH, 1), -1);
+  EXPECT_EQ(fes2004_atlas_quantity_wave(atlas.handle, FES2004_TRANSPORT_EAST, 0), -1);
   double transport, transport_phase_deg;
   EXPECT_NE(atlas.m2(FES2004_TRANSPORT_EAST, c.points[0].lat, c.points[0].lon, transport,
                      transport_phase_deg),
