@@ -15,8 +15,9 @@ inline constexpr std::string_view kControlFilePrefix = "model_";
 // models and the TPXO8 NetCDF release: hf.tpxo8_atlas_30_v1, hf.CATS2008.out, hf.m2_tpxo8_....nc.
 inline constexpr std::string_view kElevationFilePrefix = "h_";
 inline constexpr std::string_view kCompactElevationFilePrefix = "hf.";
-// Transports: u_tpxo9.v1, uv.tpxo8_atlas_30_v1.
-inline constexpr std::array<std::string_view, 2> kTransportFilePrefixes = {"u_", "uv."};
+// Transports: u_tpxo9.v1, uv.tpxo8_atlas_30_v1, uv.CATS2008.out; the Arctic models'
+// UV_Arc2kmTM_v1, UV_Arc5km (as the makers' TMD 3.0 conversion scripts name them).
+inline constexpr std::array<std::string_view, 3> kTransportFilePrefixes = {"u_", "uv.", "uv_"};
 // Grids (depth and land mask): grid_tpxo9, grid_tpxo9_atlas_30_v5.nc; beside the NetCDF files of
 // all waves of an OTIS model, also grid.<model>.nc.
 inline constexpr std::string_view kGridFilePrefix = "grid_";

@@ -1,6 +1,7 @@
 // A wave's elevation field together with the fields of its currents, for the families that
-// read the currents from files of their own beside the elevations (OTIS NetCDF transports,
-// the per-wave velocity files of FES2014 and HAMTIDE11a).
+// read the currents from files or variables of their own beside the elevations (OTIS NetCDF
+// transports, the per-wave velocity files of FES2014 and HAMTIDE11a, the transports of a Tide
+// Model Driver 3.0 file, which may lie on a map projection's grid).
 #pragma once
 
 #include <memory>
@@ -17,6 +18,7 @@ class WaveWithCurrents : public WaveField {
   const std::string& path() const override { return elevation_->path(); }
   const GridAxis& lon() const override { return elevation_->lon(); }
   const GridAxis& lat() const override { return elevation_->lat(); }
+  const MapProjection* projection() const override { return elevation_->projection(); }
   bool stored_lon_major() const override { return elevation_->stored_lon_major(); }
   std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override {
     return elevation_->start_job(list);

@@ -6,7 +6,9 @@
 //   echo "-50 -75" | cs2cs -f %.6f +proj=longlat +ellps=WGS84 +to +proj=stere +lat_0=-90
 //     +lat_ts=-71 +lon_0=-70 +ellps=WGS84 +units=km      ->  560.496878  1539.952516
 // The fixture's m2 is (0.3 + 0.2i) + 0.01 (x - XC) + 0.005i (y - YC), linear in x and y, so a
-// point's constant is the formula at its x and y: a point put 100 m off shows as 1 mm.
+// point's constant is the formula at its x and y: a point put 100 m off shows as 1 mm. The
+// currents of these models and of the Tide Model Driver 3.0 files are checked against values
+// worked by the hand-check scripts beside their fixtures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "fes2004.h"
+#include "library_calls.hpp"
 #include "netcdf_fixture.hpp"
 #include "otis_fixture.hpp"
 #include "reading/polar/map_projection.hpp"
@@ -233,6 +236,97 @@ TEST(PolarModels, PredictionMatchesTheSameConstantsOnALatitudeLongitudeGrid) {
   EXPECT_GT(largest_m, 0.3);  // a tide, not two empty series
 }
 
+// The transports of the polar OTIS models lie along the grid's x and y, on the faces of its
+// cells; through the C interface they come out east and north. Expected M2 values worked by
+// tests/engine/maker-layouts/polar/hand_check_currents.py from the raw records write_polar.py
+// writes: each point's x and y and the directions of east and north on the grid from Snyder's
+// formulas (east at (cos d, sin d) on the northern grids, (cos d, -sin d) on CATS2008's, d the
+// longitude less the central meridian's), U and V bilinear on their faces, a velocity each grid
+// component over the depth of its faces at the point. A transport read half a cell off, on the
+// cell centres, turned the other way, left along the grid or scaled by 100 misses these.
+struct Currents {
+  double east, east_lag_deg, north, north_lag_deg;  // transports, m^2/s
+  double velocity_east, velocity_north;             // m/s, same lags
+};
+
+// Checks the transports and velocities of `wave` at (lat, lon) through the C interface against
+// `expected`, to 1e-4 of their size, with no line said.
+void expect_currents(fes2004_atlas* atlas, const char* wave, double lat, double lon,
+                     const Currents& expected) {
+  const int index = fes2004_constituent_index(wave);
+  const struct {
+    int quantity;
+    double amplitude, lag_deg;
+  } cases[] = {{FES2004_TRANSPORT_EAST, expected.east, expected.east_lag_deg},
+               {FES2004_TRANSPORT_NORTH, expected.north, expected.north_lag_deg},
+               {FES2004_VELOCITY_EAST, expected.velocity_east, expected.east_lag_deg},
+               {FES2004_VELOCITY_NORTH, expected.velocity_north, expected.north_lag_deg}};
+  for (const auto& q : cases) {
+    SCOPED_TRACE(q.quantity);
+    EXPECT_EQ(fes2004_atlas_gives(atlas, q.quantity), 1);
+    double amplitude = -1.0, lag_deg = -1.0;
+    std::vector<std::string> lines;
+    fes2004_set_message_handler(library_calls::collect, &lines);
+    ASSERT_EQ(fes2004_atlas_quantity_constants(atlas, q.quantity, 1, &lat, &lon, 1, &index,
+                                               &amplitude, &lag_deg, 1),
+              0);
+    fes2004_set_message_handler(nullptr, nullptr);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    EXPECT_NEAR(amplitude, q.amplitude, 1e-4 * q.amplitude);
+    EXPECT_LT(std::fabs(std::remainder(lag_deg - q.lag_deg, 360.0)), 1e-4 * 57.3);
+  }
+}
+
+struct PolarCurrent {
+  const char* model;
+  double lat, lon;
+  double east, east_lag_deg, north, north_lag_deg, velocity_east, velocity_north;  // M2
+};
+
+void PrintTo(const PolarCurrent& c, std::ostream* os) {
+  *os << c.model << " " << c.lat << " " << c.lon;
+}
+
+class PolarCurrents : public ::testing::TestWithParam<PolarCurrent> {};
+
+TEST_P(PolarCurrents, TurnToEastAndNorthAsWorkedByHand) {
+  const PolarCurrent& c = GetParam();
+  fixture::TempDir dir;
+  write_polar_models(dir);
+  testing::internal::CaptureStdout();
+  fes2004_atlas* atlas = fes2004_atlas_open(dir.file(c.model).c_str(), 1);
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(atlas, nullptr);
+  expect_currents(
+      atlas, "M2", c.lat, c.lon,
+      {c.east, c.east_lag_deg, c.north, c.north_lag_deg, c.velocity_east, c.velocity_north});
+  fes2004_atlas_close(atlas);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, PolarCurrents,
+    ::testing::Values(
+        // CATS2008, 20 degrees east of its central meridian: (560.496878, 1539.952516) km.
+        PolarCurrent{"cats2008", -75.0, -50.0, 0.5662783, 345.3422, 0.4822664, 268.3075, 0.0011218,
+                     0.0009554},
+        // Arc2kmTM at 80 N, rho 1085.920297 km. On the central meridian x points east, y north.
+        PolarCurrent{"arc2km_pole", 80.0, -45.0, 0.5472449, 336.0172, 0.5148244, 230.9834,
+                     0.0011669, 0.0010978},
+        // 90 degrees east of it x points south and y east: east is V, north is -U.
+        PolarCurrent{"arc2km_pole", 80.0, 45.0, 0.5034805, 246.5946, 0.7205534, 155.3959, 0.0008717,
+                     0.0012476},
+        // 90 degrees west of it x points north and y west: east is -V, north is U.
+        PolarCurrent{"arc2km_pole", 80.0, -135.0, 0.3926938, 59.3826, 0.4570933, 318.9801,
+                     0.0009296, 0.0010820},
+        PolarCurrent{"arc2km_pole", 80.0, 0.0, 0.5377768, 295.0436, 0.6499648, 192.4857, 0.0010091,
+                     0.0012197},
+        // AOTIM-5's azimuthal equidistant grid, central meridian 270 E: (967.350376, 558.5) km.
+        PolarCurrent{"aotim5_pole", 80.0, 30.0, 0.4912398, 207.1725, 0.7122645, 132.8728, 0.0008396,
+                     0.0012174}),
+    [](const auto& info) {
+      return std::string(info.param.model) + "_" + std::to_string(info.index);
+    });
+
 // One projection converts on many threads at once, its PROJ operation serving one at a time.
 TEST(MapProjection, ConvertsOnManyThreadsAtOnce) {
   const fes::PolarModel* cats = fes::polar_model_named("hf.CATS2008.out");
@@ -276,12 +370,12 @@ TEST(PolarModelTable, NamesEachModelByItsFiles) {
 }
 
 // The makers' Tide Model Driver 3.0 file of CATS2008-v2023 (tests/engine/maker-layouts/tmd3,
-// read at its points in test_maker_layouts.cpp) with each (from, to) of `edits` made to its
-// CDL text, written by ncgen as `name` into `dir`.
+// read at its points in test_maker_layouts.cpp), or another CDL text `cdl` of that folder, with
+// each (from, to) of `edits` made to its text, written by ncgen as `name` into `dir`.
 std::string write_tmd3(const fixture::TempDir& dir, const std::string& name,
-                       const std::vector<std::pair<std::string, std::string>>& edits) {
-  std::ifstream in(std::string(QUELM_SOURCE_DIR) +
-                   "/tests/engine/maker-layouts/tmd3/CATS2008_v2023.nc.cdl");
+                       const std::vector<std::pair<std::string, std::string>>& edits,
+                       const std::string& cdl_file = "tmd3/CATS2008_v2023.nc.cdl") {
+  std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/tests/engine/maker-layouts/" + cdl_file);
   std::stringstream text;
   text << in.rdbuf();
   std::string cdl = text.str();
@@ -367,6 +461,112 @@ TEST(Tmd3Projection, IsTheFilesOwnElseTheModelItsNameNames) {
     // The constant worked by hand in test_maker_layouts.cpp.
     EXPECT_NEAR(run.amplitude_m[0][kM2], 0.3645697, 1e-4);
     EXPECT_NEAR(run.phase_deg[0][kM2], 33.225854, 0.02);
+  }
+}
+
+// The currents of the Tide Model Driver 3.0 files: transports east and north on the elevation
+// nodes, packed with their own scale_factor, conjugated as hRe + i hIm is, over wct. Expected
+// values worked by tests/engine/maker-layouts/tmd3-currents/hand_check.py from the numbers of
+// the CDL texts (bilinear over the corners at sea, the depth with the same weights). A
+// transport read with the other sign of phase, with hRe's scale_factor, in cm^2/s, or with a
+// node outside the domain (mask 2, its parts 32767) or on land (999 + 999i) weighed in misses
+// these.
+TEST(Tmd3Currents, ReadAsWorkedByHandFromTheFiles) {
+  ASSERT_TRUE(fs::exists(QUELM_NCGEN)) << "ncgen (netcdf-bin) is not installed";
+  const struct {
+    const char* cdl;
+    const char* wave;
+    double lat, lon;
+    double east, east_lag_deg, north, north_lag_deg;  // m^2/s
+    double depth_m;
+  } cases[] = {
+      // CATS2008_v2023 at (560.496878, 1539.952516) km: four corners at sea.
+      {"tmd3/CATS2008_v2023.nc.cdl", "M2", -75.0, -50.0, 0.5940814, 329.6035, 0.4519791, 116.3641,
+       404.7314},
+      {"tmd3/CATS2008_v2023.nc.cdl", "S2", -75.0, -50.0, 0.1414214, 315.0, 0.0707107, 45.0,
+       404.7314},
+      // At (559.906601, 1542.517737) km: the corner (560, 1544) lies outside the domain.
+      {"tmd3/CATS2008_v2023.nc.cdl", "M2", -74.98, -50.05, 0.5677271, 331.0739, 0.4332967, 113.0310,
+       408.9205},
+      // TPXO9_atlas_v5: across 0 E, between the columns 315 E and 45 E.
+      {"tmd3global/TPXO9_atlas_v5.nc.cdl", "M2", 0.0, 0.0, 1.1599245, 331.6992, 0.9195212, 70.0169,
+       4000.0},
+      {"tmd3global/TPXO9_atlas_v5.nc.cdl", "M2", 30.0, 90.0, 1.6195559, 75.9638, 0.2222012, 225.0,
+       4000.0},
+      // 3/4 of the way from 135 E to the land node at 225 E: 135 E alone.
+      {"tmd3global/TPXO9_atlas_v5.nc.cdl", "M2", 0.0, 202.5, 2.4842853, 108.4349, 1.1330084,
+       326.3099, 4000.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.cdl) + " " + c.wave + " " + std::to_string(c.lat) + " " +
+                 std::to_string(c.lon));
+    fixture::TempDir dir;
+    const std::string path = write_tmd3(dir, "model.nc", {}, c.cdl);
+    testing::internal::CaptureStdout();
+    fes2004_atlas* atlas = fes2004_atlas_open(path.c_str(), 1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(atlas, nullptr);
+    expect_currents(atlas, c.wave, c.lat, c.lon,
+                    {c.east, c.east_lag_deg, c.north, c.north_lag_deg, c.east / c.depth_m,
+                     c.north / c.depth_m});
+    fes2004_atlas_close(atlas);
+  }
+}
+
+// The edits of a CDL text renaming its variable `from` (declared over `dims`) to `to`: its
+// declaration, its attributes `attributes` and its data.
+std::vector<std::pair<std::string, std::string>> renamed(
+    const std::string& from, const std::string& to, const std::string& dims,
+    const std::vector<std::string>& attributes) {
+  std::vector<std::pair<std::string, std::string>> edits = {
+      {"\tshort " + from + dims, "\tshort " + to + dims}, {"\n " + from + " =", "\n " + to + " ="}};
+  for (const std::string& attribute : attributes)
+    edits.push_back({"\t\t" + from + ":" + attribute, "\t\t" + to + ":" + attribute});
+  return edits;
+}
+
+// A file whose current variables cannot be read keeps its elevations, after one WARNING line
+// naming what is wrong, and gives no currents.
+TEST(Tmd3Currents, UnreadableCurrentsLeaveTheElevations) {
+  ASSERT_TRUE(fs::exists(QUELM_NCGEN)) << "ncgen (netcdf-bin) is not installed";
+  const std::vector<std::string> transport_attributes = {
+      "long_name",    "standard_name", "grid_mapping", "units",
+      "scale_factor", "_ChunkSizes",   "_DeflateLevel"};
+  std::vector<std::pair<std::string, std::string>> no_v =
+      renamed("VRe", "VRe_unused", "(constituents, y, x)", transport_attributes);
+  for (const auto& edit :
+       renamed("VIm", "VIm_unused", "(constituents, y, x)", transport_attributes))
+    no_v.push_back(edit);
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+    const char* line;
+  } cases[] = {
+      {"no-wct.nc",
+       renamed("wct", "depth", "(y, x)", {"long_name", "standard_name", "units", "grid_mapping"}),
+       "has no variable wct (the water column thickness); its currents are not read"},
+      {"feet.nc",
+       {{"URe:units = \"m^2/s\"", "URe:units = \"ft^2/s\""}},
+       "transport variable URe has units \"ft^2/s\"; expected m^2/s or cm^2/s; its currents are "
+       "not read"},
+      {"no-v.nc", no_v, "has no variable VRe (a transport); its currents are not read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempDir dir;
+    const std::string path = write_tmd3(dir, c.name, c.edits);
+    std::vector<std::string> lines;
+    fes2004_set_message_handler(library_calls::collect, &lines);
+    fes2004_atlas* atlas = fes2004_atlas_open(path.c_str(), 1);
+    fes2004_set_message_handler(nullptr, nullptr);
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines.front());
+    EXPECT_NE(lines[0].find("WARNING: tide atlas " + path + ": "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+    EXPECT_EQ(fes2004_atlas_gives(atlas, FES2004_ELEVATION), 1);
+    EXPECT_EQ(fes2004_atlas_gives(atlas, FES2004_TRANSPORT_EAST), 0);
+    EXPECT_EQ(fes2004_atlas_gives(atlas, FES2004_VELOCITY_NORTH), 0);
+    fes2004_atlas_close(atlas);
   }
 }
 

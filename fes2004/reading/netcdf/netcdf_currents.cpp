@@ -37,11 +37,11 @@ CurrentFields transport_fields(const TransportVariables& t) {
   for (const bool east : {true, false}) {
     // The OTIS complex transport, the elevation's convention: lag = atan2(-Im, Re)
     // (Egbert & Erofeeva 2002, OTPS README).
-    WaveVariables transport{t.parts[east ? 0 : 2], t.parts[east ? 1 : 3], Pairing::real_imaginary,
-                            t.default_m2_per_s_per_unit};
-    transport.quantity = east ? FieldQuantity::transport_east : FieldQuantity::transport_north;
-    transport.plane = t.plane;
-    transport.shared_planes = t.shared_planes;
+    WaveVariables transport =
+        transport_parts(t.parts[east ? 0 : 2], t.parts[east ? 1 : 3], Pairing::real_imaginary,
+                        east ? FieldQuantity::transport_east : FieldQuantity::transport_north,
+                        t.plane, t.shared_planes);
+    transport.default_metres_per_unit = t.default_m2_per_s_per_unit;
     const KindNodes& nodes = east ? t.u : t.v;
     const LandMark& land = east ? t.land_u : t.land_v;
     fields[current_index(east ? FieldQuantity::transport_east : FieldQuantity::transport_north)] =

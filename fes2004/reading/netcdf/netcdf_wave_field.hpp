@@ -68,6 +68,19 @@ struct WaveVariables {
   std::shared_ptr<SharedPlaneCells> shared_planes = nullptr;  // with a plane: one for all the waves
 };
 
+// One wave's volume transport `quantity` (transport_east or transport_north) stored as its real
+// and imaginary parts, `pairing` telling their convention, at `plane` of 3-D variables holding
+// every wave.
+inline WaveVariables transport_parts(int real_varid, int imaginary_varid, Pairing pairing,
+                                     FieldQuantity quantity, long plane,
+                                     std::shared_ptr<SharedPlaneCells> shared_planes) {
+  WaveVariables parts{real_varid, imaginary_varid, pairing};
+  parts.quantity = quantity;
+  parts.plane = plane;
+  parts.shared_planes = std::move(shared_planes);
+  return parts;
+}
+
 // A coordinate variable of a file read as a regular axis, and the dimension it runs along.
 struct Coordinate {
   GridAxis axis;

@@ -10,6 +10,7 @@
 #include "reading/netcdf/netcdf_wave_field.hpp"
 #include "reading/polar/map_projection.hpp"
 #include "reading/polar/polar_models.hpp"
+#include "reading/wave_with_currents.hpp"
 
 namespace fes {
 
@@ -150,6 +151,70 @@ std::shared_ptr<const MapProjection> grid_projection(const NetcdfFile& file,
   }
 }
 
+// The currents of a file that holds them: the volume transports URe + i UIm (eastward) and
+// VRe + i VIm (northward), m^2/s, packed as hRe and hIm over the same (constituents, y, x) and
+// conjugated as they are, on the elevation nodes and in geographic east and north even on a
+// projected grid; and the water column thickness wct (m) on those nodes as the depth of both.
+// The makers fill land with values: the mask marks it, as for the elevations.
+class Tmd3Currents {
+ public:
+  // Throws AtlasError naming the file when a current variable is missing or unreadable.
+  Tmd3Currents(const std::shared_ptr<const NetcdfFile>& file, const Coordinate& lon,
+               const Coordinate& lat, LandMark land,
+               std::shared_ptr<const MapProjection> projection, bool lon_major)
+      : file_(file),
+        lon_(lon),
+        lat_(lat),
+        land_(std::move(land)),
+        projection_(std::move(projection)) {
+    const char* parts[4] = {"URe", "UIm", "VRe", "VIm"};
+    for (int k = 0; k < 4; ++k) {
+      varids_[k] = required_variable(*file, parts[k], "a transport");
+      if (stored_lon_major(*file, varids_[k], lon, lat, 0) != lon_major)
+        file->fail(std::string("variables ") + parts[k] + " and hRe differ in dimension order");
+    }
+    depth_varid_ = required_variable(*file, "wct", "the water column thickness");
+    if (stored_lon_major(*file, depth_varid_, lon, lat) != lon_major)
+      file->fail("variables wct and hRe differ in dimension order");
+    shared_planes_ = std::make_shared<SharedPlaneCells>();
+    of(0);  // their units and dimensions checked once, here, for every wave
+  }
+
+  // The current fields of the wave at `plane` of the constituents dimension.
+  CurrentFields of(long plane) const {
+    CurrentFields fields;
+    for (int east = 1; east >= 0; --east) {
+      // The makers' complex transport, conjugated as hRe + i hIm is (TMD 3.0 tmd_harp.m).
+      const WaveVariables transport = transport_parts(
+          varids_[east ? 0 : 2], varids_[east ? 1 : 3], Pairing::real_imaginary_conjugate,
+          east ? FieldQuantity::transport_east : FieldQuantity::transport_north, plane,
+          shared_planes_);
+      fields[current_index(east ? FieldQuantity::transport_east : FieldQuantity::transport_north)] =
+          make_wave_field(file_, transport, lon_, lat_, land_, projection_);
+      const WaveVariables depth{depth_varid_, depth_varid_, Pairing::magnitude};
+      fields[current_index(east ? FieldQuantity::depth_east : FieldQuantity::depth_north)] =
+          make_wave_field(file_, depth, lon_, lat_, land_, projection_);
+    }
+    return fields;
+  }
+
+ private:
+  std::shared_ptr<const NetcdfFile> file_;
+  Coordinate lon_, lat_;
+  LandMark land_;
+  std::shared_ptr<const MapProjection> projection_;
+  int varids_[4] = {-1, -1, -1, -1};
+  int depth_varid_ = -1;
+  std::shared_ptr<SharedPlaneCells> shared_planes_;
+};
+
+// Whether the file holds any of the current variables.
+bool has_currents(const NetcdfFile& file) {
+  for (const char* name : {"URe", "UIm", "VRe", "VIm"})
+    if (file.find_variable(name)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool is_tmd3_file(const NetcdfFile& file) {
@@ -173,17 +238,30 @@ std::vector<AtlasWave> open_tmd3(const std::shared_ptr<const NetcdfFile>& shared
   const bool lon_major = stored_lon_major(file, real, lon, lat, 0);
   if (stored_lon_major(file, mask, lon, lat) != lon_major)
     file.fail("variables mask and hRe differ in dimension order");
+  const LandMark land{shared, mask, true};
+  // Currents that cannot be read leave the elevations as they are: one WARNING line.
+  std::unique_ptr<const Tmd3Currents> currents;
+  try {
+    if (has_currents(file))
+      currents =
+          std::make_unique<const Tmd3Currents>(shared, lon, lat, land, projection, lon_major);
+  } catch (const AtlasError& error) {
+    warnings.push_back(std::string(error.what()) + "; its currents are not read");
+  }
   const auto shared_planes = std::make_shared<SharedPlaneCells>();
   std::vector<AtlasWave> waves;
   for (std::size_t k = 0; k < names.size(); ++k) {
     const int constituent = lookup(names[k]);
     if (!take_wave(file.path(), names[k], constituent, waves, warnings)) continue;
+    // lag = atan2(hIm, hRe): the makers store the conjugate of the OTIS constant.
     WaveVariables variables{real, imaginary, Pairing::real_imaginary_conjugate};
     variables.plane = static_cast<long>(k);
     variables.shared_planes = shared_planes;
-    waves.push_back(
-        {constituent, names[k],
-         make_wave_field(shared, variables, lon, lat, {shared, mask, true}, projection)});
+    auto field = make_wave_field(shared, variables, lon, lat, land, projection);
+    if (currents)
+      field =
+          std::make_unique<WaveWithCurrents>(std::move(field), currents->of(static_cast<long>(k)));
+    waves.push_back({constituent, names[k], std::move(field)});
   }
   return waves;
 }

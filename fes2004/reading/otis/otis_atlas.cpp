@@ -165,19 +165,21 @@ class OtisWaveField : public WaveField {
   OtisCurrentFields currents_;
 };
 
-// The transports of a model's waves on a longitude-latitude grid: from its transport file beside
-// a single elevation file of metres (all constituents, or the compact atlas release's global
-// solution), or from the transport file u_<wave>_..._atlas_... beside each one-constituent
-// elevation file h_<wave>_..._atlas_... of the atlas releases. The transports of the polar
-// models, whose grid axes are not east and north, are not read.
+// The transports of a model's waves: from its transport file beside a single elevation file of
+// metres (all constituents, or the compact atlas release's global solution), or from the
+// transport file u_<wave>_..._atlas_... beside each one-constituent elevation file
+// h_<wave>_..._atlas_... of the atlas releases. On a polar model's grid they lie along its x and
+// y, which the fields say.
 class OtisTransports {
  public:
   OtisTransports(const OtisModel& model, const std::shared_ptr<const OtisGridFile>& grid,
-                 bool projected, std::vector<std::string>& warnings)
-      : grid_(grid) {
-    if (projected) return;
+                 std::shared_ptr<const MapProjection> projection,
+                 std::vector<std::string>& warnings)
+      : grid_(grid), projection_(std::move(projection)) {
     const OtisGeometry& g = grid->geometry();
-    const bool wraps = std::fabs(g.lon_max_deg - g.lon_min_deg - 360.0) <= 1e-3 * g.lon_step_deg();
+    // Only a longitude axis wraps around; a grid in km never does, whatever its width.
+    const bool wraps =
+        !projection_ && std::fabs(g.lon_max_deg - g.lon_min_deg - 360.0) <= 1e-3 * g.lon_step_deg();
     west_ = std::make_shared<const OtisFaceDepths>(grid, OtisFace::west, wraps);
     south_ = std::make_shared<const OtisFaceDepths>(grid, OtisFace::south, false);
     if (!model.transport_file.empty() && model.elevation_files.size() == 1 &&
@@ -208,7 +210,7 @@ class OtisTransports {
       const auto found = std::find(names.begin(), names.end(), name);
       if (found == names.end()) continue;
       field.set_currents(otis_current_fields(file, static_cast<int>(found - names.begin()), west_,
-                                             south_, field.lon(), field.lat()));
+                                             south_, field.lon(), field.lat(), projection_));
       return;
     }
   }
@@ -233,6 +235,7 @@ class OtisTransports {
   }
 
   std::shared_ptr<const OtisGridFile> grid_;
+  std::shared_ptr<const MapProjection> projection_;
   // Each transport file, with the elevation file it belongs to ("" for all of the model's).
   std::vector<std::pair<std::string, std::shared_ptr<const OtisElevationFile>>> files_;
   std::shared_ptr<const OtisFaceDepths> west_, south_;
@@ -287,7 +290,7 @@ std::vector<AtlasWave> open_otis(const std::vector<FamilyFile>& chosen, const At
             " name one of the polar models read (docs/atlases.md)");
   }
   const auto mask = std::make_shared<const OtisJobMask>(grid);
-  const OtisTransports transports(model, grid, projection != nullptr, warnings);
+  const OtisTransports transports(model, grid, projection, warnings);
   std::vector<AtlasWave> waves;
   for (const FamilyFile& found : chosen) {
     if (found.companion) continue;

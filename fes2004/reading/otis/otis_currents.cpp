@@ -82,17 +82,21 @@ class FaceField : public WaveField {
  public:
   FaceField(std::shared_ptr<const OtisElevationFile> transports, int constituent,
             FieldQuantity quantity, std::shared_ptr<const OtisFaceDepths> faces, GridAxis lon,
-            GridAxis lat)
+            GridAxis lat, std::shared_ptr<const MapProjection> projection)
       : transports_(std::move(transports)),
         constituent_(constituent),
         quantity_(quantity),
         faces_(std::move(faces)),
         lon_(lon),
-        lat_(lat) {}
+        lat_(lat),
+        projection_(std::move(projection)) {}
 
   const std::string& path() const override { return transports_->path(); }
   const GridAxis& lon() const override { return lon_; }
   const GridAxis& lat() const override { return lat_; }
+  const MapProjection* projection() const override { return projection_.get(); }
+  // A polar model's U and V lie along its grid's x and y.
+  bool currents_along_grid() const override { return projection_ != nullptr; }
   std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override {
     return std::make_unique<FaceNodes>(*transports_, constituent_, quantity_,
                                        faces_->faces_of_job(list));
@@ -104,6 +108,7 @@ class FaceField : public WaveField {
   FieldQuantity quantity_;
   std::shared_ptr<const OtisFaceDepths> faces_;
   GridAxis lon_, lat_;
+  std::shared_ptr<const MapProjection> projection_;
 };
 
 // The axis of the faces: the centres' axis moved half a step back.
@@ -150,16 +155,17 @@ std::shared_ptr<const OtisJobFaces> OtisFaceDepths::faces_of_job(const BlockList
 OtisCurrentFields otis_current_fields(std::shared_ptr<const OtisElevationFile> transports,
                                       int constituent, std::shared_ptr<const OtisFaceDepths> west,
                                       std::shared_ptr<const OtisFaceDepths> south,
-                                      const GridAxis& lon, const GridAxis& lat) {
+                                      const GridAxis& lon, const GridAxis& lat,
+                                      std::shared_ptr<const MapProjection> projection) {
   OtisCurrentFields fields;
   const FieldQuantity quantities[] = {FieldQuantity::transport_east, FieldQuantity::transport_north,
                                       FieldQuantity::depth_east, FieldQuantity::depth_north};
   for (FieldQuantity quantity : quantities) {
     const bool east =
         quantity == FieldQuantity::transport_east || quantity == FieldQuantity::depth_east;
-    fields[current_index(quantity)] =
-        std::make_unique<FaceField>(transports, constituent, quantity, east ? west : south,
-                                    east ? faces_axis(lon) : lon, east ? lat : faces_axis(lat));
+    fields[current_index(quantity)] = std::make_unique<FaceField>(
+        transports, constituent, quantity, east ? west : south, east ? faces_axis(lon) : lon,
+        east ? lat : faces_axis(lat), projection);
   }
   return fields;
 }

@@ -7,7 +7,9 @@
 // face, at the longitude of the centre and lat_min + j * dy. A face lies between two cells:
 // it is wet where both are, and its depth is the mean of theirs. A face on the edge of a
 // regional grid has one cell, and takes its wetness and depth; on a global grid the west face
-// of the first column lies between it and the last.
+// of the first column lies between it and the last. On the grid of a polar model's map
+// projection the same holds with x and y in km for longitude and latitude, and U and V lie
+// along the grid's x and y, not east and north.
 #pragma once
 
 #include <array>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "reading/otis/otis_binary.hpp"
+#include "reading/polar/map_projection.hpp"
 #include "reading/wave_field.hpp"
 
 namespace fes {
@@ -58,10 +61,12 @@ using OtisCurrentFields = CurrentFields;
 
 // The current fields of constituent `constituent` of `transports` (opened with two complex
 // values a cell), on the faces `west` and `south` describe; `lon` and `lat` are the axes of the
-// cell centres, which the faces' axes shift by half a cell.
+// cell centres, which the faces' axes shift by half a cell. On a map projection's grid
+// (`projection` set) the fields say their currents lie along its x and y.
 OtisCurrentFields otis_current_fields(std::shared_ptr<const OtisElevationFile> transports,
                                       int constituent, std::shared_ptr<const OtisFaceDepths> west,
                                       std::shared_ptr<const OtisFaceDepths> south,
-                                      const GridAxis& lon, const GridAxis& lat);
+                                      const GridAxis& lon, const GridAxis& lat,
+                                      std::shared_ptr<const MapProjection> projection);
 
 }  // namespace fes

@@ -15,7 +15,18 @@ folder each, named as the makers name the files of each model:
 Each holds m2 and k1 over 6 x 6 cells of STEP km around (XC, YC), with
 m2 = (0.3 + 0.2i) + 0.01 (x - XC) + 0.005i (y - YC) (m, x and y in km) and k1 = m2 / 2, linear
 in x and y so that the constant at a point is the formula at the point's x and y. In cats2008/
-the nodes with i >= 4 and j >= 4 are land."""
+the nodes with i >= 4 and j >= 4 are land. Depths are 500 + (50 (x - XC) + 20 (y - YC)) / STEP m
+at the cell centres.
+
+cats2008/, arc2km_pole/ and aotim5_pole/ also hold the transport file the makers ship beside
+(uv.CATS2008.out, UV_Arc2kmTM_v1, UV_Arc5km2018): the header of the elevation file, then per
+constituent one record of U_re, U_im, V_re, V_im (float32, m^2/s) a cell, x fastest (OTPS
+README), U of cell (i, j) on its west face at (x_min + i STEP, y of the centre), V on its south
+face at (x of the centre, y_min + j STEP), both along the grid's x and y, with
+U = (0.5 + 0.3i) + (0.1 (x - XC) + 0.05i (y - YC)) / STEP and
+V = (-0.2 + 0.4i) + (0.04i (x - XC) + 0.08 (y - YC)) / STEP at their faces for m2, half of it
+for k1, 0 in land cells. hand_check_currents.py works the currents at points from these
+records."""
 import os
 import struct
 import sys
@@ -32,7 +43,16 @@ def m2(x, y, xc, yc):
     return complex(0.3 + 0.01 * (x - xc), 0.2 + 0.005 * (y - yc))
 
 
-def write_model(folder, elevation_name, grid_name, xc, yc, step, land, control=None):
+def transport_u(x, y, xc, yc, step):
+    return complex(0.5 + 0.1 * (x - xc) / step, 0.3 + 0.05 * (y - yc) / step)
+
+
+def transport_v(x, y, xc, yc, step):
+    return complex(-0.2 + 0.08 * (y - yc) / step, 0.4 + 0.04 * (x - xc) / step)
+
+
+def write_model(folder, elevation_name, grid_name, xc, yc, step, land, control=None,
+                transports=None):
     os.makedirs(folder, exist_ok=True)
     x_limits = (xc - 3 * step, xc + 3 * step)
     y_limits = (yc - 3 * step, yc + 3 * step)
@@ -51,12 +71,26 @@ def write_model(folder, elevation_name, grid_name, xc, yc, step, land, control=N
 
     grid = record(struct.pack(">2i5fi", N, N, *y_limits, *x_limits, 30.0, 0))
     grid += record(struct.pack(">i", 0))  # no open-boundary node
-    depth = [0.0 if (i, j) in land else 500.0 for _, _, i, j in centres]
+    depth = [0.0 if (i, j) in land else 500.0 + (50.0 * (x - xc) + 20.0 * (y - yc)) / step
+             for x, y, i, j in centres]
     mask = [0 if (i, j) in land else 1 for _, _, i, j in centres]
     grid += record(struct.pack(">%df" % len(depth), *depth))
     grid += record(struct.pack(">%di" % len(mask), *mask))
     with open(os.path.join(folder, grid_name), "wb") as f:
         f.write(grid)
+    if transports:
+        out = record(header)
+        for scale in (1.0, 0.5):
+            values = []
+            for x, y, i, j in centres:
+                u = transport_u(x - step / 2, y, xc, yc, step)  # on the west face
+                v = transport_v(x, y - step / 2, xc, yc, step)  # on the south face
+                if (i, j) in land:
+                    u = v = 0j
+                values.extend((u.real * scale, u.imag * scale, v.real * scale, v.imag * scale))
+            out += record(struct.pack(">%df" % len(values), *values))
+        with open(os.path.join(folder, transports), "wb") as f:
+            f.write(out)
     if control:
         name, lines = control
         with open(os.path.join(folder, name), "w") as f:
@@ -68,7 +102,8 @@ def main(root):
     write_model(os.path.join(root, "cats2008"), "hf.CATS2008.out", "grid_CATS2008", 560.0,
                 1540.0, 5.0, cats_land,
                 ("Model_CATS2008", ["DATA/hf.CATS2008.out", "DATA/uv.CATS2008.out",
-                                    "DATA/grid_CATS2008", "xy_ll_CATS2008"]))
+                                    "DATA/grid_CATS2008", "xy_ll_CATS2008"]),
+                "uv.CATS2008.out")
     write_model(os.path.join(root, "arc2km"), "h_Arc2kmTM_v1", "grid_Arc2kmTM_v1", 1580.0,
                 -420.0, 5.0, set())
     write_model(os.path.join(root, "gr1km"), "h_Gr1kmTM_v1", "grid_Gr1kmTM_v1", -260.0,
@@ -77,9 +112,9 @@ def main(root):
                 -690.0, 5.0, set(),
                 ("Model_AOTIM5", ["h_Arc5km2018", "UV_Arc5km2018", "grid_Arc5km2018"]))
     write_model(os.path.join(root, "arc2km_pole"), "h_Arc2kmTM_v1", "grid_Arc2kmTM_v1", 0.0, 0.0,
-                700.0, set())
+                700.0, set(), transports="UV_Arc2kmTM_v1")
     write_model(os.path.join(root, "aotim5_pole"), "h_Arc5km2018", "grid_Arc5km2018", 0.0, 0.0,
-                700.0, set())
+                700.0, set(), transports="UV_Arc5km2018")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
-"""The records of a big-endian Fortran sequential file, each between two 4-byte length markers
-(the OTIS binary layout of the makers' OTPS README), for the hand checks beside the fixtures."""
+"""The records of an OTIS binary file as the makers' OTPS README lays them out: big-endian
+Fortran sequential records, each between two 4-byte length markers. For the hand checks beside
+the fixtures; standard library only."""
 import struct
 
 
 def records(path):
+    """The payloads of the file's records, in order."""
     data = open(path, "rb").read()
     offset, found = 0, []
     while offset < len(data):
