@@ -1,10 +1,9 @@
 // Tidal currents of an open atlas: the route to each quantity, velocities and transports
-// through the depth, and the turn of a polar grid's components to east and north.
+// through the depth.
 #include "entry_points/atlas_currents.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <optional>
 
@@ -12,7 +11,6 @@
 #include "base/constituents.hpp"
 #include "base/messages.hpp"
 #include "job_reading/point_waves.hpp"
-#include "reading/polar/map_projection.hpp"
 
 namespace fes {
 
@@ -54,11 +52,7 @@ std::optional<Route> route_of(const OpenAtlas& atlas, bool velocity, bool east, 
 }
 
 bool wave_gives(const OpenAtlas& atlas, Quantity quantity, int constituent) {
-  const bool velocity = is_velocity(quantity);
-  if (atlas.currents_grid())
-    return route_of(atlas, velocity, true, constituent) &&
-           route_of(atlas, velocity, false, constituent);
-  return route_of(atlas, velocity, is_east(quantity), constituent).has_value();
+  return route_of(atlas, is_velocity(quantity), is_east(quantity), constituent).has_value();
 }
 
 // Divides (a velocity from a transport) or multiplies (a transport from a velocity) the values
@@ -137,7 +131,7 @@ void append_reading(AtlasReading& reading, const AtlasReading& part, std::size_t
   reading = std::move(joined);
 }
 
-// One component (east or north, or the grid's x or y) of a velocity or a transport of `waves`.
+// One component (east or north) of a velocity or a transport of `waves`.
 int read_component(const OpenAtlas& atlas, const std::vector<int>& waves, bool velocity, bool east,
                    const double* lat_deg, const double* lon_deg, std::size_t n, bool point_lines,
                    AtlasReading& reading, bool unknown_as_nan, double reach_km) {
@@ -163,50 +157,6 @@ int read_component(const OpenAtlas& atlas, const std::vector<int>& waves, bool v
   }
   if (reading.first.empty()) reading.first.assign(n + 1, 0);
   return 0;
-}
-
-// The angle (rad) from the grid's x axis to the east at each point, counterclockwise on the
-// grid: the direction of a short step along the point's parallel; NaN where the projection has
-// no value.
-std::vector<double> east_angles_rad(const MapProjection& grid, const double* lat_deg,
-                                    const double* lon_deg, std::size_t n) {
-  constexpr double kStepDeg = 1e-4;
-  std::vector<double> east_lon(lon_deg, lon_deg + n);
-  for (double& lon : east_lon) lon += kStepDeg;
-  std::vector<double> x(n), y(n), x_east(n), y_east(n);
-  grid.to_grid(lat_deg, lon_deg, n, x.data(), y.data());
-  grid.to_grid(lat_deg, east_lon.data(), n, x_east.data(), y_east.data());
-  std::vector<double> angles(n);
-  for (std::size_t i = 0; i < n; ++i) angles[i] = std::atan2(y_east[i] - y[i], x_east[i] - x[i]);
-  return angles;
-}
-
-// The east or north component, at each point and for each wave known in both, of the current
-// whose components along the grid's x and y are `along_x` and `along_y`: with east at angle a
-// from x, east = x cos a + y sin a and north = -x sin a + y cos a, applied to the complex
-// constants (the rotation of a vector's components, the same at every instant).
-AtlasReading turned(const AtlasReading& along_x, const AtlasReading& along_y,
-                    const std::vector<double>& east_angle_rad, bool east) {
-  AtlasReading result;
-  result.constituents = along_x.constituents;
-  result.first.push_back(0);
-  for (std::size_t i = 0; i + 1 < along_x.first.size(); ++i) {
-    const double cos_a = std::cos(east_angle_rad[i]), sin_a = std::sin(east_angle_rad[i]);
-    for (std::size_t v = along_x.first[i]; v < along_x.first[i + 1] && std::isfinite(cos_a); ++v) {
-      const WaveConstant& x = along_x.known[v];
-      for (std::size_t w = along_y.first[i]; w < along_y.first[i + 1]; ++w) {
-        const WaveConstant& y = along_y.known[w];
-        if (y.constituent != x.constituent) continue;
-        // A constant as the complex amplitude A exp(-i g) of its Greenwich lag g.
-        const std::complex<double> zx = std::polar(x.amplitude_m, -x.phase_deg * kDegToRad);
-        const std::complex<double> zy = std::polar(y.amplitude_m, -y.phase_deg * kDegToRad);
-        const std::complex<double> z = east ? zx * cos_a + zy * sin_a : -zx * sin_a + zy * cos_a;
-        result.known.push_back({std::abs(z), phase_lag_deg(z.real(), z.imag()), x.constituent});
-      }
-    }
-    result.first.push_back(result.known.size());
-  }
-  return result;
 }
 
 }  // namespace
@@ -265,20 +215,8 @@ int read_quantity(const OpenAtlas& atlas, const WaveChoice& choice, Quantity qua
   }
   const std::vector<int> waves =
       choice.constituents ? *choice.constituents : constituents_giving(atlas, quantity);
-  const bool velocity = is_velocity(quantity);
-  const MapProjection* grid = atlas.currents_grid();
-  if (!grid)
-    return read_component(atlas, waves, velocity, is_east(quantity), lat_deg, lon_deg, n,
-                          choice.point_lines, reading, unknown_as_nan, reach_km);
-  AtlasReading along_x, along_y;
-  if (read_component(atlas, waves, velocity, true, lat_deg, lon_deg, n, choice.point_lines, along_x,
-                     unknown_as_nan, reach_km) != 0 ||
-      read_component(atlas, waves, velocity, false, lat_deg, lon_deg, n, false, along_y,
-                     unknown_as_nan, reach_km) != 0)
-    return 1;
-  reading =
-      turned(along_x, along_y, east_angles_rad(*grid, lat_deg, lon_deg, n), is_east(quantity));
-  return 0;
+  return read_component(atlas, waves, is_velocity(quantity), is_east(quantity), lat_deg, lon_deg, n,
+                        choice.point_lines, reading, unknown_as_nan, reach_km);
 }
 
 }  // namespace fes

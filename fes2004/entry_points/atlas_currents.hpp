@@ -1,6 +1,6 @@
 // Tidal currents of an open atlas: which quantity a call asks for, whether the atlas gives it,
 // and how it is read from the fields the atlas has (a transport, a velocity, the depth of
-// their nodes), turned to east and north where a model's currents lie along its grid.
+// their nodes).
 #pragma once
 
 #include <string>
@@ -18,8 +18,7 @@ bool quantity_of(int code, Quantity& quantity);
 
 // The constituents of the waves that give `quantity`, in the atlas's order: a velocity from a
 // velocity field or from a transport and the depth of its nodes, a transport from a transport
-// field or from a velocity and its depth; on a grid along whose axes the currents lie, both
-// components of either.
+// field or from a velocity and its depth.
 std::vector<int> constituents_giving(const OpenAtlas& atlas, Quantity quantity);
 
 // Whether the atlas gives `quantity` for any wave (the elevation always).
@@ -39,8 +38,7 @@ constexpr double kMinimumDepthM = 1.0;
 // transport divided by the depth interpolated at its point on the same nodes with the same
 // weights (or taken from the same sea node the reach gave), never by less than kMinimumDepthM
 // (one WARNING line names the points where the minimum was used); a transport had from a
-// velocity is that velocity times the depth. Currents that lie along a map projection's grid
-// are turned to east and north at each point. Returns 0, or 1 after an ERROR line.
+// velocity is that velocity times the depth. Returns 0, or 1 after an ERROR line.
 int read_quantity(const OpenAtlas& atlas, const WaveChoice& choice, Quantity quantity,
                   const double* lat_deg, const double* lon_deg, std::size_t n,
                   AtlasReading& reading, bool unknown_as_nan, double reach_km);

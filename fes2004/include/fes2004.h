@@ -131,8 +131,8 @@ int fes2004_atlas_prediction(fes2004_atlas *atlas, int date_reference_code, int 
  * interpolated there on the same nodes (taken from the same sea node when a reach serves the
  * point), never by less than 1 m (a WARNING line names the points where 1 m was used); of a
  * model that ships velocities, a transport is its velocity times that depth, when the model
- * ships a depth. Currents a model gives along its map projection's axes are turned to east and
- * north at each point. */
+ * ships a depth. East and north are geographic on a polar model's grid too, as its makers give
+ * them. */
 enum fes2004_quantity {
   FES2004_ELEVATION = 0,      /* m */
   FES2004_VELOCITY_EAST = 1,  /* u, m/s */

@@ -35,7 +35,6 @@ class KeptNodesField : public WaveField {
   const GridAxis& lon() const override { return field_.lon(); }
   const GridAxis& lat() const override { return field_.lat(); }
   const MapProjection* projection() const override { return field_.projection(); }
-  bool currents_along_grid() const override { return field_.currents_along_grid(); }
   bool stored_lon_major() const override { return field_.stored_lon_major(); }
   std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override;
   std::optional<AssumedUnit> assumed_unit() const override { return field_.assumed_unit(); }

@@ -281,16 +281,6 @@ std::array<std::vector<int>, kCurrentFieldCount> constituents_with_fields(const 
   return constituents;
 }
 
-// The projection of the grid along whose x and y the atlas's currents lie, if they do.
-const MapProjection* grid_of_currents(const Atlas& atlas) {
-  for (const AtlasWave& wave : atlas.waves())
-    for (FieldQuantity quantity : {FieldQuantity::transport_east, FieldQuantity::velocity_east}) {
-      const WaveField* field = wave.field->quantity_field(quantity);
-      if (field && field->currents_along_grid()) return field->projection();
-    }
-  return nullptr;
-}
-
 }  // namespace
 
 ServeJob serve_atlas_jobs(const std::string& path) {
@@ -334,7 +324,6 @@ std::unique_ptr<OpenAtlas> OpenAtlas::open(const char* atlas_path, bool guarded)
       opened->held_ = hold(open_here(path, true), files.need_child);
       opened->constituents_ = held_constituents(*opened->held_->atlas);
       opened->field_constituents_ = constituents_with_fields(*opened->held_);
-      opened->currents_grid_ = grid_of_currents(*opened->held_->atlas);
     });
     return result == 0 ? std::move(opened) : nullptr;
   }

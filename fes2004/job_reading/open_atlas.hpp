@@ -76,10 +76,6 @@ class OpenAtlas {
     return field_constituents_[current_index(quantity)];
   }
 
-  // The projection of the grid of the atlas's currents when their components lie along its x
-  // and y (WaveField::currents_along_grid); nullptr when they are east and north.
-  const MapProjection* currents_grid() const { return currents_grid_; }
-
   // Reads the waves `choice` picks at the n points (lat_deg[i], lon_deg[i]) with
   // extract_points, in order, in this process or, within the time the job is allowed, in the
   // reader process. The WARNING lines of points without values say those are taken as NaN
@@ -102,8 +98,7 @@ class OpenAtlas {
   std::uintmax_t reader_bytes_ = 0;        // the size of that atlas's files
   std::vector<int> constituents_;
   std::array<std::vector<int>, kCurrentFieldCount> field_constituents_;
-  const MapProjection* currents_grid_ = nullptr;  // owned by held_
-  mutable std::mutex jobs_;                       // one job at a time in the reader process
+  mutable std::mutex jobs_;            // one job at a time in the reader process
   mutable bool warnings_due_ = false;  // the next job prints the atlas's lines (under jobs_)
 };
 

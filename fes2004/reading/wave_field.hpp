@@ -63,8 +63,8 @@ class NodeValues {
 // cells), the depth (m) at the nodes of each transport, through which a velocity is had from a
 // transport or a transport from a velocity, and the eastward and northward depth-averaged
 // velocities (m/s) of a model that ships velocities. The amplitude of a WaveConstant is in the
-// unit of its quantity. On a map projection's grid, "east" and "north" are the grid's x and y
-// where the field says its currents lie along them (WaveField::currents_along_grid).
+// unit of its quantity. East and north are geographic on every grid, a map projection's too (the
+// makers of the polar models give their currents so).
 enum class FieldQuantity {
   elevation,
   transport_east,
@@ -118,9 +118,6 @@ class WaveField {
   virtual const WaveField* quantity_field(FieldQuantity quantity) const {
     return quantity == FieldQuantity::elevation ? this : nullptr;
   }
-  // Whether the currents of this field (on a map projection's grid) lie along the grid's x
-  // and y rather than east and north: the transports of the polar OTIS models do.
-  virtual bool currents_along_grid() const { return false; }
   // The amplitude unit, when the reader assumed it; nullopt when the file states it.
   virtual std::optional<AssumedUnit> assumed_unit() const { return std::nullopt; }
 };

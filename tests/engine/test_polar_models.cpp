@@ -236,14 +236,13 @@ TEST(PolarModels, PredictionMatchesTheSameConstantsOnALatitudeLongitudeGrid) {
   EXPECT_GT(largest_m, 0.3);  // a tide, not two empty series
 }
 
-// The transports of the polar OTIS models lie along the grid's x and y, on the faces of its
-// cells; through the C interface they come out east and north. Expected M2 values worked by
+// The transports of the polar OTIS models lie on the faces of the cells of their km grid,
+// cells, east and north as the makers give them. Expected M2 values worked by
 // tests/engine/maker-layouts/polar/hand_check_currents.py from the raw records write_polar.py
-// writes: each point's x and y and the directions of east and north on the grid from Snyder's
-// formulas (east at (cos d, sin d) on the northern grids, (cos d, -sin d) on CATS2008's, d the
-// longitude less the central meridian's), U and V bilinear on their faces, a velocity each grid
-// component over the depth of its faces at the point. A transport read half a cell off, on the
-// cell centres, turned the other way, left along the grid or scaled by 100 misses these.
+// writes: each point's x and y on the grid from Snyder's formulas, U and V bilinear on their
+// faces, a velocity each component over the depth of its faces at the point. A transport read
+// half a cell off, on the cell centres, turned as if it lay along the grid or scaled by 100
+// misses these.
 struct Currents {
   double east, east_lag_deg, north, north_lag_deg;  // transports, m^2/s
   double velocity_east, velocity_north;             // m/s, same lags
@@ -289,7 +288,7 @@ void PrintTo(const PolarCurrent& c, std::ostream* os) {
 
 class PolarCurrents : public ::testing::TestWithParam<PolarCurrent> {};
 
-TEST_P(PolarCurrents, TurnToEastAndNorthAsWorkedByHand) {
+TEST_P(PolarCurrents, EastAndNorthAsWorkedByHand) {
   const PolarCurrent& c = GetParam();
   fixture::TempDir dir;
   write_polar_models(dir);
@@ -307,22 +306,21 @@ INSTANTIATE_TEST_SUITE_P(
     Grids, PolarCurrents,
     ::testing::Values(
         // CATS2008, 20 degrees east of its central meridian: (560.496878, 1539.952516) km.
-        PolarCurrent{"cats2008", -75.0, -50.0, 0.5662783, 345.3422, 0.4822664, 268.3075, 0.0011218,
-                     0.0009554},
-        // Arc2kmTM at 80 N, rho 1085.920297 km. On the central meridian x points east, y north.
+        PolarCurrent{"cats2008", -75.0, -50.0, 0.5913980, 329.5710, 0.4511101, 243.5744, 0.0011716,
+                     0.0008937},
+        // Arc2kmTM at 80 N, rho 1085.920297 km, on its central meridian and 90 degrees on either
+        // side of it (where the grid's x points south, then north: a turn would swap U and V).
         PolarCurrent{"arc2km_pole", 80.0, -45.0, 0.5472449, 336.0172, 0.5148244, 230.9834,
                      0.0011669, 0.0010978},
-        // 90 degrees east of it x points south and y east: east is V, north is -U.
-        PolarCurrent{"arc2km_pole", 80.0, 45.0, 0.5034805, 246.5946, 0.7205534, 155.3959, 0.0008717,
-                     0.0012476},
-        // 90 degrees west of it x points north and y west: east is -V, north is U.
-        PolarCurrent{"arc2km_pole", 80.0, -135.0, 0.3926938, 59.3826, 0.4570933, 318.9801,
-                     0.0009296, 0.0010820},
-        PolarCurrent{"arc2km_pole", 80.0, 0.0, 0.5377768, 295.0436, 0.6499648, 192.4857, 0.0010091,
-                     0.0012197},
+        PolarCurrent{"arc2km_pole", 80.0, 45.0, 0.7205534, 335.3959, 0.5034805, 246.5946, 0.0012476,
+                     0.0008717},
+        PolarCurrent{"arc2km_pole", 80.0, -135.0, 0.4570933, 318.9801, 0.3926938, 239.3826,
+                     0.0010820, 0.0009296},
+        PolarCurrent{"arc2km_pole", 80.0, 0.0, 0.6571357, 338.0954, 0.5289904, 237.0456, 0.0012331,
+                     0.0009926},
         // AOTIM-5's azimuthal equidistant grid, central meridian 270 E: (967.350376, 558.5) km.
-        PolarCurrent{"aotim5_pole", 80.0, 30.0, 0.4912398, 207.1725, 0.7122645, 132.8728, 0.0008396,
-                     0.0012174}),
+        PolarCurrent{"aotim5_pole", 80.0, 30.0, 0.7230611, 331.9608, 0.4752052, 253.3483, 0.0012359,
+                     0.0008122}),
     [](const auto& info) {
       return std::string(info.param.model) + "_" + std::to_string(info.index);
     });

@@ -13,16 +13,14 @@ cells of U_re, U_im, V_re, V_im (float32, m^2/s). U of cell (i, j) lies on its w
 V on its south face; a face is wet where both cells beside it are (one on the grid's edge), its
 depth the mean of theirs. Bilinear weights over the wet corners, renormalised.
 
-U and V lie along the grid's x and y. A point's (x, y) and the directions of east and north on
-the grid come from Snyder (1987, Map Projections: A Working Manual): the polar stereographic
-projection on the WGS84 ellipsoid (21-33, 21-34, 15-9, 14-15), x = rho sin(lon - lon_0) and
-y = -rho cos(lon - lon_0) about the North Pole, y = +rho cos(lon - lon_0) about the South
-Pole; the azimuthal equidistant one of AOTIM-5 on its sphere, rho = R (90 - lat) (25-2).
-Meridians are the grid's straight lines through the pole, so with d = lon - lon_0, east is
-(cos d, sin d) and north (-sin d, cos d) on a northern grid, east (cos d, -sin d) and north
-(sin d, cos d) on a southern one. The east component of a current is its grid components'
-projection on east: Ux e_x + Uy e_y, each a complex constant. Velocity: each grid component
-over the depth interpolated at the point on its own faces, then projected alike.
+U and V are the eastward and northward components, on the polar grids too: the makers' record
+of CATS2008 (USAP Data Center, doi:10.15784/601235) gives "Currents (u, v) and depth-integrated
+transports (U, V) ... as East (u, U) and North (v, V) components", and their Tide Model Driver
+3.0 conversion scripts carry the OTIS transports into their east and north variables unturned.
+A point's (x, y) on the grid, where the faces lie, comes from Snyder (1987, Map Projections: A
+Working Manual): the polar stereographic projection on the WGS84 ellipsoid (21-33, 21-34, 15-9,
+14-15); the azimuthal equidistant one of AOTIM-5 on its sphere, rho = R (90 - lat) (25-2).
+Velocity: each component over the depth interpolated at the point on its own faces.
 """
 import math
 import os
@@ -36,11 +34,11 @@ from snyder import equidistant, stereographic  # noqa: E402
 
 # Each model's projection, pole and central meridian.
 MODELS = {
-    "cats2008": dict(grid="grid_CATS2008", uv="uv.CATS2008.out", north=False, lon_0=-70.0,
+    "cats2008": dict(grid="grid_CATS2008", uv="uv.CATS2008.out",
                      to_xy=lambda lat, lon: stereographic(lat, lon, -71.0, -70.0, False)),
-    "arc2km_pole": dict(grid="grid_Arc2kmTM_v1", uv="UV_Arc2kmTM_v1", north=True, lon_0=-45.0,
+    "arc2km_pole": dict(grid="grid_Arc2kmTM_v1", uv="UV_Arc2kmTM_v1",
                         to_xy=lambda lat, lon: stereographic(lat, lon, 70.0, -45.0, True)),
-    "aotim5_pole": dict(grid="grid_Arc5km2018", uv="UV_Arc5km2018", north=True, lon_0=270.0,
+    "aotim5_pole": dict(grid="grid_Arc5km2018", uv="UV_Arc5km2018",
                         to_xy=lambda lat, lon: equidistant(lat, lon, 270.0)),
 }
 
@@ -89,17 +87,12 @@ def at_point(folder, model, lat, lon):
                 depth += w * corner[1]
                 weights += w
         found[kind] = (value / weights, depth / weights)
-    d = math.radians(lon - model["lon_0"])
-    if model["north"]:
-        east, north = (math.cos(d), math.sin(d)), (-math.sin(d), math.cos(d))
-    else:
-        east, north = (math.cos(d), -math.sin(d)), (math.sin(d), math.cos(d))
-    (ux, hx), (uy, hy) = found["u"], found["v"]
+    (u, hu), (v, hv) = found["u"], found["v"]
     return x, y, {
-        "transport east": ux * east[0] + uy * east[1],
-        "transport north": ux * north[0] + uy * north[1],
-        "velocity east": ux / hx * east[0] + uy / hy * east[1],
-        "velocity north": ux / hx * north[0] + uy / hy * north[1],
+        "transport east": u,
+        "transport north": v,
+        "velocity east": u / hu,
+        "velocity north": v / hv,
     }
 
 
