@@ -267,4 +267,25 @@ TEST(VelocityFiles, AbsentOnesLeaveTheRest) {
   }
 }
 
+// The release's top folder is refused with the subfolders a modeller may give: the elevation
+// sets, not the velocity folders, which are read beside one of them; given alone, a velocity
+// folder is no atlas.
+TEST(VelocityFiles, TheirFoldersAreNotOfferedAsAtlases) {
+  fixture::TempDir dir;
+  write_tree(kLayouts / "fes2014", dir.path());
+  for (const char* given : {"", "eastward_velocity", "northward_velocity/"}) {
+    SCOPED_TRACE(given);
+    std::vector<std::string> lines;
+    fes2004_set_message_handler(library_calls::collect, &lines);
+    fes2004_atlas* atlas = fes2004_atlas_open((dir.path() + "/" + given).c_str(), 1);
+    fes2004_set_message_handler(nullptr, nullptr);
+    EXPECT_EQ(atlas, nullptr);
+    fes2004_atlas_close(atlas);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("ERROR: tide atlas ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].find("velocity ("), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("has no amplitude and phase"), std::string::npos) << lines[0];
+  }
+}
+
 }  // namespace

@@ -125,10 +125,22 @@ void find_velocity_files(const PerWaveLayout& layout, const AtlasFiles& all,
   }
 }
 
+// Whether `folder` is one of the layout's velocity folders (FES2014's eastward_velocity...):
+// its files hold velocities, not elevations, and are read beside an elevation folder.
+bool is_velocity_folder(const PerWaveLayout& layout, const std::string& folder) {
+  fs::path path = fs::path(folder).lexically_normal();
+  if (path.filename().empty()) path = path.parent_path();
+  const std::string name = path.filename().string();
+  return std::any_of(
+      layout.velocities.begin(), layout.velocities.end(),
+      [&](const VelocityFiles& files) { return *files.folder && same_name(name, files.folder); });
+}
+
 std::vector<FamilyFile> find_files(const PerWaveLayout& layout, const AtlasFiles& all,
                                    const std::vector<std::string>& offered) {
   std::vector<FamilyFile> found;
   if (!all.folder && layout.folder_only) return found;
+  if (all.folder && is_velocity_folder(layout, all.argument)) return found;
   for (const std::string& path : offered) {
     const std::string name = file_name(path);
     std::string wave, set;
