@@ -82,4 +82,10 @@ void replay_messages(int fd) {
   }
 }
 
+std::string number_text(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
 }  // namespace fes

@@ -14,6 +14,10 @@ void print_warning(const std::string& text);
 // Writes "ERROR: <text>" as one flushed line, or passes it to the handler.
 void print_error(const std::string& text);
 
+// `value` as the printf conversion `format` of one double writes it ("%g", "%.1f", "%g m"), for
+// the text of a line.
+std::string number_text(const char* format, double value);
+
 // The handler of the calling thread's lines (nullptr: standard output).
 void set_message_handler(fes2004_message_handler handler, void* context);
 // From now on this process's lines are written to the open file `fd` as records (in a reader

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
@@ -74,12 +73,10 @@ FES2004_EXPORT int fes2004_atlas_set_reach(fes2004_atlas* atlas, double reach_km
   const fes::OpenAtlas* open = opened(atlas);
   if (!open) return 1;
   if (!std::isfinite(reach_km) || reach_km < 0.0) {
-    char given[32];
-    std::snprintf(given, sizeof given, "%g", reach_km);
     fes::print_error(fes::atlas_message(
         open->path(), std::string("a reach is 0 (the nearest sea node within two grid cells) or a "
                                   "distance in km above 0, not ") +
-                          given));
+                          fes::number_text("%g", reach_km)));
     return 1;
   }
   atlas->reach_km.store(reach_km);

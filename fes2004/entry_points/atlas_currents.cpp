@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "base/atlas_error.hpp"
@@ -100,11 +99,10 @@ int apply_depths(const OpenAtlas& atlas, FieldQuantity depth, bool divide, const
     scaled.first.push_back(scaled.known.size());
   }
   if (!shallow.empty()) {
-    char minimum[32];
-    std::snprintf(minimum, sizeof minimum, "%g m", kMinimumDepthM);
-    print_warning(atlas_message(
-        atlas.path(), "depth below the minimum of " + std::string(minimum) + " at " + shallow +
-                          ": the velocities there are the transports over " + minimum));
+    const std::string minimum = number_text("%g m", kMinimumDepthM);
+    print_warning(atlas_message(atlas.path(),
+                                "depth below the minimum of " + minimum + " at " + shallow +
+                                    ": the velocities there are the transports over " + minimum));
   }
   reading = std::move(scaled);
   return 0;

@@ -2,7 +2,6 @@
 #include "job_reading/point_waves.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "base/constituents.hpp"
@@ -13,28 +12,21 @@
 namespace fes {
 
 std::string point_text(double lat_deg, double lon_deg) {
-  char text[64];
-  std::snprintf(text, sizeof text, "lat %g lon %g", lat_deg, lon_deg);
-  return text;
+  return number_text("lat %g", lat_deg) + number_text(" lon %g", lon_deg);
 }
 
 namespace {
-
-std::string km_text(const char* format, double km) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, km);
-  return text;
-}
 
 // "...; the nearest sea node within the reach of 50 km is taken, 38.2 km away"
 std::string reach_line(const PointWaves& point, double lat_deg, double lon_deg, double reach_km) {
   const auto [nearest, farthest] =
       std::minmax_element(point.reached_km.begin(), point.reached_km.end());
-  const std::string near_km = km_text("%.1f", *nearest), far_km = km_text("%.1f", *farthest);
+  const std::string near_km = number_text("%.1f", *nearest),
+                    far_km = number_text("%.1f", *farthest);
   const bool one = near_km == far_km;
   return "no sea node of the tide atlas at the corners of the cell of " +
          point_text(lat_deg, lon_deg) + "; the nearest sea " + (one ? "node" : "nodes") +
-         " within the reach of " + km_text("%g", reach_km) + " km " + (one ? "is" : "are") +
+         " within the reach of " + number_text("%g", reach_km) + " km " + (one ? "is" : "are") +
          " taken, " + (one ? near_km : near_km + " to " + far_km) + " km away";
 }
 

@@ -22,7 +22,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -125,12 +124,6 @@ bool reader_pass(int fd, bool sending, void* data, std::size_t bytes) {
   return true;
 }
 
-std::string seconds_text(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.0f", seconds);
-  return text;
-}
-
 // How the reader ended.
 struct Reaped {
   std::optional<int> status;  // as waitpid gives it; none when waitid failed
@@ -183,7 +176,7 @@ int report(Outcome outcome, const Reaped& reaped, const std::string& file, doubl
   const int status = reaped.status.value_or(0);
   switch (outcome) {
     case Outcome::kLate:
-      print_error(at_fault + "reading it took longer than " + seconds_text(limit_s) +
+      print_error(at_fault + "reading it took longer than " + number_text("%.0f", limit_s) +
                   " s, the time allowed for this job, and was stopped; the file may be damaged");
       break;
     case Outcome::kSignal:

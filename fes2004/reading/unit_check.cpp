@@ -2,11 +2,11 @@
 #include "reading/unit_check.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 #include "base/atlas_error.hpp"
 #include "base/constants.hpp"
+#include "base/messages.hpp"
 
 namespace fes {
 
@@ -58,15 +58,7 @@ std::string unit_name(double metres_per_unit) {
   if (metres_per_unit == 1.0) return "metres";
   if (metres_per_unit == kMetresPerCentimetre) return "centimetres";
   if (metres_per_unit == kMetresPerMillimetre) return "millimetres";
-  char text[48];
-  std::snprintf(text, sizeof text, "units of %g m", metres_per_unit);
-  return text;
-}
-
-std::string metres_text(double metres) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g m", metres);
-  return text;
+  return number_text("units of %g m", metres_per_unit);
 }
 
 // The waves read under one assumption.
@@ -109,11 +101,11 @@ void check_assumed_units(const std::vector<AtlasWave>& waves, int m2,
     if (!largest_m) continue;
     std::string fault;
     if (has_m2 && *largest_m > kLargestPlausibleM2_m)
-      fault = "its M2 reaches " + metres_text(*largest_m) + ", more than any ocean tide (" +
-              metres_text(kLargestPlausibleM2_m) + ")";
+      fault = "its M2 reaches " + number_text("%.3g m", *largest_m) +
+              ", more than any ocean tide (" + number_text("%.3g m", kLargestPlausibleM2_m) + ")";
     else if (*largest_m < kSmallestPlausibleLargestWave_m)
-      fault = "no wave of it reaches " + metres_text(kSmallestPlausibleLargestWave_m) +
-              " at sea (" + metres_text(*largest_m) + " at most)";
+      fault = "no wave of it reaches " + number_text("%.3g m", kSmallestPlausibleLargestWave_m) +
+              " at sea (" + number_text("%.3g m", *largest_m) + " at most)";
     if (fault.empty()) continue;
     warnings.push_back(atlas_message(
         largest_in->field->path(),

@@ -7,26 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "fes2004.h"
+#include "library_calls.hpp"
 
 namespace currents_by_hand {
 
 inline double phase_gap_deg(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
 
-// `constants(quantity, amplitude, phase_deg)` calls fes2004_atlas_quantity_constants for M2 at
-// `points` (structs of lat_deg, lon_deg, transport_east_m2_per_s, transport_east_phase_deg,
-// depth_east_m and the same of north) and returns its status; `lines` are the lines it gave.
-// Within 1e-4 of the size: a transport half a cell off, with the other sign of phase, or scaled
-// by 100 misses by far more.
+// fes2004_atlas_quantity_constants of M2 at `points` (structs of lat_deg, lon_deg,
+// transport_east_m2_per_s, transport_east_phase_deg, depth_east_m and the same of north) on
+// `atlas`, for U, V, u and v, each call saying no line. Within 1e-4 of the size: a transport half
+// a cell off, with the other sign of phase, or scaled by 100 misses by far more.
 template <typename Point>
-void expect_m2_currents(
-    const std::vector<Point>& points,
-    const std::function<int(int, std::vector<double>&, std::vector<double>&)>& constants,
-    const std::vector<std::string>& lines) {
+void expect_m2_currents(fes2004_atlas* atlas, const std::vector<Point>& points) {
   struct Quantity {
     int quantity;
     double Point::*amplitude;
@@ -44,8 +40,20 @@ void expect_m2_currents(
        &Point::depth_north_m},
   };
   for (const Quantity& q : quantities) {
-    std::vector<double> amplitude, phase_deg;
-    ASSERT_EQ(constants(q.quantity, amplitude, phase_deg), 0) << q.quantity;
+    std::vector<double> lat, lon;
+    for (const Point& p : points) {
+      lat.push_back(p.lat_deg);
+      lon.push_back(p.lon_deg);
+    }
+    std::vector<double> amplitude(points.size(), -1.0), phase_deg(points.size(), -1.0);
+    const int m2 = fes2004_constituent_index("M2");
+    std::vector<std::string> lines;
+    fes2004_set_message_handler(library_calls::collect, &lines);
+    const int status = fes2004_atlas_quantity_constants(
+        atlas, q.quantity, static_cast<int>(points.size()), lat.data(), lon.data(), 1, &m2,
+        amplitude.data(), phase_deg.data(), 1);
+    fes2004_set_message_handler(nullptr, nullptr);
+    ASSERT_EQ(status, 0) << q.quantity;
     EXPECT_TRUE(lines.empty()) << lines.front();
     for (std::size_t i = 0; i < points.size(); ++i) {
       const Point& p = points[i];

@@ -69,22 +69,6 @@ class RaglanCurrents : public testing::Test {
     fes2004_atlas_close(atlas_);
   }
 
-  // The M2 constant of `quantity` at every hand point, and the lines the call gave.
-  int constants(int quantity, std::vector<double>& amplitude, std::vector<double>& phase_deg) {
-    std::vector<double> lat, lon;
-    for (const HandPoint& p : kPoints) {
-      lat.push_back(p.lat_deg);
-      lon.push_back(p.lon_deg);
-    }
-    amplitude.assign(lat.size(), -1.0);
-    phase_deg.assign(lat.size(), -1.0);
-    lines_.clear();
-    fes2004_set_message_handler(library_calls::collect, &lines_);
-    return fes2004_atlas_quantity_constants(atlas_, quantity, static_cast<int>(lat.size()),
-                                            lat.data(), lon.data(), 1, &m2_, amplitude.data(),
-                                            phase_deg.data(), 1);
-  }
-
   fes2004_atlas* atlas_ = nullptr;
   int m2_ = -1;
   std::vector<std::string> lines_;
@@ -114,11 +98,7 @@ TEST_F(RaglanCurrents, TheModelTellsItGivesCurrents) {
 // more than 1e-4 of its size.
 TEST_F(RaglanCurrents, M2TransportsAndVelocitiesAgreeWithTheRecordsWorkedByHand) {
   currents_by_hand::expect_m2_currents(
-      std::vector<HandPoint>(std::begin(kPoints), std::end(kPoints)),
-      [this](int quantity, std::vector<double>& amplitude, std::vector<double>& phase_deg) {
-        return constants(quantity, amplitude, phase_deg);
-      },
-      lines_);
+      atlas_, std::vector<HandPoint>(std::begin(kPoints), std::end(kPoints)));
 }
 
 TEST_F(RaglanCurrents, PredictionIsTheConstantsSummedAndVelocityTheTransportOverTheDepth) {

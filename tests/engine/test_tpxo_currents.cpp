@@ -108,22 +108,6 @@ class TpxoAtlas : public testing::Test {
     ASSERT_NE(atlas_, nullptr) << (lines_.empty() ? "" : lines_.front());
   }
 
-  // The M2 constants of `quantity` at the points.
-  int constants(int quantity, const std::vector<HandPoint>& points, std::vector<double>& amplitude,
-                std::vector<double>& phase_deg) {
-    std::vector<double> lat, lon;
-    for (const HandPoint& p : points) {
-      lat.push_back(p.lat_deg);
-      lon.push_back(p.lon_deg);
-    }
-    amplitude.assign(lat.size(), -1.0);
-    phase_deg.assign(lat.size(), -1.0);
-    const int m2 = fes2004_constituent_index("M2");
-    return fes2004_atlas_quantity_constants(atlas_, quantity, static_cast<int>(lat.size()),
-                                            lat.data(), lon.data(), 1, &m2, amplitude.data(),
-                                            phase_deg.data(), 1);
-  }
-
   fixture::TempDir dir_;
   fes2004_atlas* atlas_ = nullptr;
   std::vector<std::string> lines_;
@@ -144,13 +128,7 @@ TEST_P(TpxoCurrents, M2TransportsAndVelocitiesAgreeWithTheValuesWorkedByHand) {
                        FES2004_VELOCITY_NORTH})
     EXPECT_EQ(fes2004_atlas_gives(atlas_, quantity), 1) << quantity;
 
-  currents_by_hand::expect_m2_currents(
-      r.points,
-      [&](int quantity, std::vector<double>& amplitude, std::vector<double>& phase_deg) {
-        lines_.clear();
-        return constants(quantity, r.points, amplitude, phase_deg);
-      },
-      lines_);
+  currents_by_hand::expect_m2_currents(atlas_, r.points);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,13 +177,7 @@ TEST_F(TpxoAtlas, TransportsWithoutUnitsAreReadAsTheReleasesStateThemAfterAWarni
                      "u_m2_tpxo9_atlas_30_v5.nc: its transports uRe, uIm, vRe, vIm have no "
                      "units attribute: read as cm^2/s");
   if (HasFatalFailure()) return;
-  lines_.clear();
-  currents_by_hand::expect_m2_currents(
-      kTpxo9,
-      [&](int quantity, std::vector<double>& amplitude, std::vector<double>& phase_deg) {
-        return constants(quantity, kTpxo9, amplitude, phase_deg);
-      },
-      lines_);
+  currents_by_hand::expect_m2_currents(atlas_, kTpxo9);
 }
 
 // A grid file without the depths of the u and v nodes leaves the elevations, after one WARNING
