@@ -3,7 +3,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/constants.hpp"
 #include "base/names.hpp"
@@ -76,40 +79,27 @@ FieldCoding read_field_coding(const NetcdfFile& file, int varid, bool amplitude,
 
 namespace {
 
-// The unit of length of a rate per second ("cm/s", "cm s-1", "m^2/s" with `power` "2"), in
+// Strips from the end of `text` the first of `suffixes` it ends with (any case); false when none.
+bool strip_first_suffix(std::string& text, std::initializer_list<std::string_view> suffixes) {
+  for (std::string_view suffix : suffixes)
+    if (ends_with(text, suffix)) {
+      text.erase(text.size() - suffix.size());
+      return true;
+    }
+  return false;
+}
+
+// The unit of length of a rate per second ("cm/s", "cm s-1", "m^2/s" with `squared`), in
 // metres to the power; nullopt when `units` is not such a rate.
 std::optional<double> per_second(const std::string& units, bool squared) {
   std::string u = lower_trimmed(units);
-  bool rate = false;
-  for (const char* second : {"/s", "/sec", "s-1", "s^-1", "s**-1"}) {
-    const std::string ending(second);
-    if (!rate && u.size() > ending.size() &&
-        u.compare(u.size() - ending.size(), ending.size(), ending) == 0) {
-      u.erase(u.size() - ending.size());
-      rate = true;
-    }
-  }
-  if (!rate) return std::nullopt;
-  if (!u.empty() && (u.back() == '.' || u.back() == '*')) u.pop_back();  // "cm.s-1"
-  if (squared) {
-    bool found = false;
-    for (const char* power : {"**2", "^2", "2"}) {  // m^2, m**2, m2
-      const std::string p(power);
-      if (!found && u.size() > p.size() && u.compare(u.size() - p.size(), p.size(), p) == 0) {
-        u.erase(u.size() - p.size());
-        found = true;
-      }
-    }
-    if (!found) return std::nullopt;
-  }
+  if (!strip_first_suffix(u, {"/s", "/sec", "s-1", "s^-1", "s**-1"})) return std::nullopt;
+  if (!u.empty() && (u.back() == '.' || u.back() == '*')) u.pop_back();            // "cm.s-1"
+  if (squared && !strip_first_suffix(u, {"**2", "^2", "2"})) return std::nullopt;  // m^2, m**2, m2
   const auto metres = metres_per_unit(u);
   if (!metres || u.empty()) return std::nullopt;
   return squared ? *metres * *metres : *metres;
 }
-
-}  // namespace
-
-namespace {
 
 // The coding of a rate of `what` ("transport", "velocity"): with `amplitude`, its `units` a length
 // (squared with `squared`) per second, which the coding turns into m^2/s or m/s;

@@ -12,7 +12,7 @@ KindNodes nodes_of(const NetcdfFile& file, const std::string& kind) {
           read_coordinate(file, {"lat_" + kind}, false, true)};
 }
 
-LandMark grid_land(const std::shared_ptr<const NetcdfFile>& grid, const char* name,
+GridLand grid_land(const std::shared_ptr<const NetcdfFile>& grid, const char* name,
                    const std::string& kind, const NetcdfFile& other, int other_varid,
                    long other_plane, const KindNodes& nodes) {
   const auto varid = grid->find_variable(name);
@@ -29,7 +29,7 @@ LandMark grid_land(const std::shared_ptr<const NetcdfFile>& grid, const char* na
       stored_lon_major(other, other_varid, nodes.lon, nodes.lat, other_plane))
     throw AtlasError(grid->path(), "stores " + std::string(name) +
                                        " in another dimension order than " + other.path());
-  return {grid, *varid, false};
+  return {{grid, *varid, false}, own};
 }
 
 CurrentFields transport_fields(const TransportVariables& t) {

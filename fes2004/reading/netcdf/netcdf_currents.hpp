@@ -20,10 +20,15 @@ struct KindNodes {
 KindNodes nodes_of(const NetcdfFile& file, const std::string& kind);
 
 // Land from the grid file's variable `name` (a depth, or a 0/1 mask) on the nodes `nodes` of
-// another file: the grid file's own coordinates of that kind must give the same axes, and the
-// variable the same dimension order as `other_varid` (of its plane `other_plane` when 0 or more).
-// Throws AtlasError naming the grid file when it lacks the variable or contradicts the other file.
-LandMark grid_land(const std::shared_ptr<const NetcdfFile>& grid, const char* name,
+// another file, and the grid file's own nodes of that kind, which must give the same axes; the
+// variable must have the same dimension order as `other_varid` (of its plane `other_plane` when 0
+// or more). Throws AtlasError naming the grid file when it lacks the variable or contradicts the
+// other file.
+struct GridLand {
+  LandMark land;
+  KindNodes nodes;
+};
+GridLand grid_land(const std::shared_ptr<const NetcdfFile>& grid, const char* name,
                    const std::string& kind, const NetcdfFile& other, int other_varid,
                    long other_plane, const KindNodes& nodes);
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "base/atlas_error.hpp"
 #include "base/constituents.hpp"
@@ -113,12 +114,14 @@ class Transports {
     variables_.u = nodes_of(*file, "u");
     variables_.v = nodes_of(*file, "v");
     variables_.grid = grid;
-    variables_.land_u = grid_land(grid, "hu", "u", *file, variables_.parts[0], 0, variables_.u);
-    variables_.land_v = grid_land(grid, "hv", "v", *file, variables_.parts[2], 0, variables_.v);
+    GridLand u = grid_land(grid, "hu", "u", *file, variables_.parts[0], 0, variables_.u);
+    GridLand v = grid_land(grid, "hv", "v", *file, variables_.parts[2], 0, variables_.v);
+    variables_.land_u = std::move(u.land);
+    variables_.land_v = std::move(v.land);
     variables_.depth_u = variables_.land_u.varid;
     variables_.depth_v = variables_.land_v.varid;
-    variables_.grid_u = nodes_of(*grid, "u");
-    variables_.grid_v = nodes_of(*grid, "v");
+    variables_.grid_u = std::move(u.nodes);
+    variables_.grid_v = std::move(v.nodes);
     variables_.shared_planes = std::make_shared<SharedPlaneCells>();
   }
 
@@ -181,7 +184,7 @@ std::vector<AtlasWave> open_otis_netcdf(const std::vector<FamilyFile>& /*chosen*
   const int real = required(*elevation, "hRe", "real part of the elevation");
   const int imaginary = required(*elevation, "hIm", "imaginary part of the elevation");
   const KindNodes z = nodes_of(*elevation, "z");
-  const LandMark land = grid_land(grid, "hz", "z", *elevation, real, 0, z);
+  const LandMark land = grid_land(grid, "hz", "z", *elevation, real, 0, z).land;
   // A transport file that cannot be read leaves the elevations as they are: one WARNING line.
   std::unique_ptr<const Transports> transports;
   try {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/atlas_error.hpp"
 #include "base/constants.hpp"
@@ -100,12 +101,14 @@ CurrentFields transport_fields_of(const std::string& path, const GridFile& grid,
   t.grid = grid.file;
   const std::string land_u = grid.file->variable_name(grid.land_u);
   const std::string land_v = grid.file->variable_name(grid.land_v);
-  t.land_u = grid_land(grid.file, land_u.c_str(), "u", file, t.parts[0], -1, t.u);
-  t.land_v = grid_land(grid.file, land_v.c_str(), "v", file, t.parts[2], -1, t.v);
+  GridLand u = grid_land(grid.file, land_u.c_str(), "u", file, t.parts[0], -1, t.u);
+  GridLand v = grid_land(grid.file, land_v.c_str(), "v", file, t.parts[2], -1, t.v);
+  t.land_u = std::move(u.land);
+  t.land_v = std::move(v.land);
+  t.grid_u = std::move(u.nodes);
+  t.grid_v = std::move(v.nodes);
   t.depth_u = grid.depth_u;
   t.depth_v = grid.depth_v;
-  t.grid_u = nodes_of(*grid.file, "u");
-  t.grid_v = nodes_of(*grid.file, "v");
   CurrentFields fields = transport_fields(t);
   if (fields[current_index(FieldQuantity::transport_east)]->assumed_unit())
     warnings.push_back(atlas_message(
