@@ -142,12 +142,11 @@ class Atlas:
                 raise ValueError(str(refused)) from None
         self._users = 0
         self._idle = threading.Condition()
-        held = lib.library.fes2004_atlas_wave_count(pointer)
-        self._waves = tuple(lib.constituent_name(lib.library.fes2004_atlas_wave(pointer, i))
-                            for i in range(held))
         self._quantities = tuple(name for name, (code, *_labels) in _QUANTITIES.items()
                                  if lib.library.fes2004_atlas_gives(pointer, code))
-        self._waves_of_quantity = {"elevation": self._waves}  # filled as asked, under _idle
+        self._waves_of_quantity = {name: self._waves_giving(pointer, name)
+                                   for name in self._quantities}
+        self._waves = self._waves_of_quantity["elevation"]
 
     def __repr__(self):
         reach = "" if self.reach_km is None else f", reach_km={self.reach_km!r}"
@@ -243,32 +242,21 @@ class Atlas:
                 self._returned()
         return code
 
-    def _quantity_waves(self, quantity):
+    @staticmethod
+    def _waves_giving(pointer, quantity):
         """The held waves that give `quantity`, in the atlas's order."""
-        with self._idle:
-            known = self._waves_of_quantity.get(quantity)
-        if known is not None:
-            return known
         code = _QUANTITIES[quantity][0]
-        pointer = self._lent()
-        try:
-            indices = []
-            while (index := lib.library.fes2004_atlas_quantity_wave(pointer, code,
-                                                                    len(indices))) >= 0:
-                indices.append(index)
-        finally:
-            self._returned()
-        giving = tuple(lib.constituent_name(i) for i in indices)
-        with self._idle:
-            self._waves_of_quantity[quantity] = giving
-        return giving
+        indices = []
+        while (index := lib.library.fes2004_atlas_quantity_wave(pointer, code, len(indices))) >= 0:
+            indices.append(index)
+        return tuple(lib.constituent_name(i) for i in indices)
 
     def _chosen(self, waves, quantity="elevation"):
         """Constituent-table indices (a C int array, None for every held wave) and names."""
         if waves is None:
             if quantity == "elevation":
                 return None, self.waves
-            waves = self._quantity_waves(quantity)
+            waves = self._waves_of_quantity[quantity]
         if isinstance(waves, str):
             waves = [waves]
         indices = []
