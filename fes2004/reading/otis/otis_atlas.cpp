@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -168,8 +169,8 @@ class OtisWaveField : public WaveField {
 // The transports of a model's waves: from its transport file beside a single elevation file of
 // metres (all constituents, or the compact atlas release's global solution), or from the
 // transport file u_<wave>_..._atlas_... beside each one-constituent elevation file
-// h_<wave>_..._atlas_... of the atlas releases. On a polar model's grid they lie along its x and
-// y, which the fields say.
+// h_<wave>_..._atlas_... of the atlas releases. On a polar model's grid too they are eastward and
+// northward, as the makers give them.
 class OtisTransports {
  public:
   OtisTransports(const OtisModel& model, const std::shared_ptr<const OtisGridFile>& grid,
@@ -187,14 +188,17 @@ class OtisTransports {
       if (auto file = open(model.transport_file, warnings)) files_.push_back({"", std::move(file)});
       return;
     }
+    // The regular files of each folder of the elevation files, listed once.
+    std::map<fs::path, std::vector<std::string>> listed;
     for (const std::string& elevation : model.elevation_files) {
       const fs::path folder = fs::path(elevation).parent_path();
+      const auto [at, first] = listed.try_emplace(folder);
       std::error_code error;
-      for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, error)) {
-        const std::string path = entry.path().string();
-        if (!entry.is_regular_file(error) || ends_with(path, ".nc") ||
-            !is_transport_file_of(path, elevation))
-          continue;
+      if (first)
+        for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, error))
+          if (entry.is_regular_file(error)) at->second.push_back(entry.path().string());
+      for (const std::string& path : at->second) {
+        if (ends_with(path, ".nc") || !is_transport_file_of(path, elevation)) continue;
         if (auto file = open(path, warnings)) files_.push_back({elevation, std::move(file)});
         break;
       }

@@ -8,8 +8,8 @@
 // it is wet where both are, and its depth is the mean of theirs. A face on the edge of a
 // regional grid has one cell, and takes its wetness and depth; on a global grid the west face
 // of the first column lies between it and the last. On the grid of a polar model's map
-// projection the same holds with x and y in km for longitude and latitude, and U and V lie
-// along the grid's x and y, not east and north.
+// projection the same holds with x and y in km for longitude and latitude; U and V are still
+// eastward and northward, as the makers give them.
 #pragma once
 
 #include <array>
@@ -61,8 +61,8 @@ using OtisCurrentFields = CurrentFields;
 
 // The current fields of constituent `constituent` of `transports` (opened with two complex
 // values a cell), on the faces `west` and `south` describe; `lon` and `lat` are the axes of the
-// cell centres, which the faces' axes shift by half a cell. On a map projection's grid
-// (`projection` set) the fields say their currents lie along its x and y.
+// cell centres, which the faces' axes shift by half a cell; `projection` that of a polar model's
+// grid, nullptr on a longitude-latitude grid.
 OtisCurrentFields otis_current_fields(std::shared_ptr<const OtisElevationFile> transports,
                                       int constituent, std::shared_ptr<const OtisFaceDepths> west,
                                       std::shared_ptr<const OtisFaceDepths> south,
