@@ -95,7 +95,6 @@ class FaceField : public WaveField {
   const GridAxis& lon() const override { return lon_; }
   const GridAxis& lat() const override { return lat_; }
   const MapProjection* projection() const override { return projection_.get(); }
-  // A polar model's U and V lie along its grid's x and y.
   std::unique_ptr<NodeValues> start_job(const BlockLister& list) const override {
     return std::make_unique<FaceNodes>(*transports_, constituent_, quantity_,
                                        faces_->faces_of_job(list));
